@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+struct KeyEvent {
+    int vk = 0;          // virtual-key code; left and right modifiers keep their own codes
+    bool down = false;   // press (true) or release
+    bool injected = false;
+};
+
+// A system-wide key observer; it never takes keys away from the applications. Destroying it
+// removes it.
+class KeyboardHook {
+public:
+    virtual ~KeyboardHook() = default;
+};
+
+class Keyboard {
+public:
+    virtual ~Keyboard() = default;
+    // The callback must return fast: it runs inside the system's hook and only queues the event.
+    virtual std::unique_ptr<KeyboardHook> install_hook(std::function<void(const KeyEvent&)> on_event) = 0;
+    // The character that the key types in the current layout with no modifier held, or none for a
+    // key that types no printable character (Enter, arrows, modifiers).
+    virtual std::optional<char32_t> key_character(int vk) = 0;
+    virtual bool is_key_down(int vk) = 0;
+    // Sends one synthetic key-up event.
+    virtual void send_key_up(int vk) = 0;
+};
+
+}  // namespace platform
