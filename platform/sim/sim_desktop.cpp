@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -244,6 +245,11 @@ bool SimDesktop::play_wav(std::span<const std::uint8_t> wav) {
     lock.unlock();
     record(stopped ? "sound-stopped" : "sound-end", info.name);
     return true;
+}
+
+void SimDesktop::beep(int frequency, int milliseconds) {
+    record("beep", std::to_string(frequency) + " " + std::to_string(milliseconds));
+    sleep(milliseconds / 1000.0);
 }
 
 void SimDesktop::set_audio_device(bool present) {

@@ -107,6 +107,7 @@ public:
     bool acquire(const std::string& name) override;
     // SoundPlayer
     bool play_wav(std::span<const std::uint8_t> wav) override;
+    void beep(int frequency, int milliseconds) override;
     // SpeechDrivers
     std::unique_ptr<SpeechChannel> load_client_library(ScreenReader reader, const std::string& path,
                                                        bool cdll) override;
