@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no cut-off sequences.
+bool is_valid_utf8(std::string_view text);
+
+// Lower case by the Unicode rules (full mapping for U+0130) for the scripts file names here use:
+// Latin (ASCII, Latin-1, Extended-A/B, Extended Additional, fullwidth), Greek and Coptic (without
+// the word-final sigma rule), Cyrillic and Armenian. Other characters are kept as they are.
+// The text must be valid UTF-8.
+std::string utf8_lower(std::string_view text);
+
+}  // namespace velmora
