@@ -1,0 +1,203 @@
+#include "menu/hotkey_string.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+
+namespace velmora {
+namespace {
+
+constexpr int vk_shift = 0x10, vk_ctrl = 0x11, vk_alt = 0x12;
+constexpr int vk_lshift = 0xA0, vk_rshift = 0xA1, vk_lctrl = 0xA2, vk_rctrl = 0xA3, vk_lalt = 0xA4,
+              vk_ralt = 0xA5;
+
+const std::map<std::string, int, std::less<>>& key_names() {
+    static const std::map<std::string, int, std::less<>> names = [] {
+        std::map<std::string, int, std::less<>> table = {
+            {"ctrl", vk_ctrl}, {"alt", vk_alt}, {"shift", vk_shift}, {"enter", 13},     {"esc", 27},
+            {"tab", 9},        {"space", 32},   {"backspace", 8},    {"delete", 46},    {"insert", 45},
+            {"home", 36},      {"end", 35},     {"page_up", 33},     {"page_down", 34}, {"up", 38},
+            {"down", 40},      {"left", 37},    {"right", 39},
+        };
+        for (int n = 1; n <= 12; ++n) table["f" + std::to_string(n)] = 111 + n;
+        return table;
+    }();
+    return names;
+}
+
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// Decodes the whole of `text` as exactly one UTF-8 code point; none when it is not.
+std::optional<char32_t> single_code_point(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    char32_t c = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80) {
+        length = 1, c = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, c = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, c = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, c = lead & 0x07, minimum = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (text.size() != length) return std::nullopt;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
+        c = (c << 6) | (byte(i) & 0x3F);
+    }
+    // Overlong forms, surrogates and values past Unicode are not characters.
+    if (c < minimum || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return std::nullopt;
+    return c;
+}
+
+std::string utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+NormalizedKey parse_bracketed(std::string_view text, std::string_view name, const KeyNormalizer& normalize) {
+    const std::string written = "<" + std::string(name) + ">";
+    if (name.empty()) throw InvalidKeyString(std::string(text), "\"<>\" names no key");
+    if (std::all_of(name.begin(), name.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+        int code = 0;
+        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), code);
+        if (error != std::errc() || end != name.data() + name.size() || code < 1 || code > 254)
+            throw InvalidKeyString(std::string(text),
+                                   "\"" + written + "\" is no virtual-key code (1 to 254)");
+        return normalize(code);
+    }
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; });
+    const auto& names = key_names();
+    const auto found = names.find(lower);
+    if (found == names.end())
+        throw InvalidKeyString(std::string(text), "unknown key name \"" + written + "\"");
+    return normalize(found->second);
+}
+
+NormalizedKey parse_part(std::string_view text, std::string_view part, const KeyNormalizer& normalize) {
+    if (part.empty()) throw InvalidKeyString(std::string(text), "empty part");
+    if (part.size() >= 2 && part.front() == '<' && part.back() == '>')
+        return parse_bracketed(text, part.substr(1, part.size() - 2), normalize);
+    const auto c = single_code_point(part);
+    if (!c)
+        throw InvalidKeyString(std::string(text),
+                               "\"" + std::string(part) + "\" is neither one character nor a bracketed key");
+    // No key types a control character, so such a part could never match.
+    if (is_control(*c)) throw InvalidKeyString(std::string(text), "a control character names no key");
+    return simple_lower(*c);
+}
+
+}  // namespace
+
+InvalidKeyString::InvalidKeyString(std::string key_string, const std::string& reason,
+                                   std::source_location where)
+    : Error("invalid key string \"" + key_string + "\": " + reason, where),
+      key_string_(std::move(key_string)) {}
+
+char32_t simple_lower(char32_t c) {
+    if (c >= U'A' && c <= U'Z') return c + 32;
+    if (c < 0xC0) return c;
+    if (c <= 0xDE) return c == 0xD7 ? c : c + 32;
+    if (c == 0x130) return U'i';
+    if (c >= 0x100 && c <= 0x137) return c % 2 == 0 ? c + 1 : c;
+    if (c >= 0x139 && c <= 0x148) return c % 2 == 1 ? c + 1 : c;
+    if (c >= 0x14A && c <= 0x177) return c % 2 == 0 ? c + 1 : c;
+    if (c == 0x178) return 0xFF;
+    if (c >= 0x179 && c <= 0x17E) return c % 2 == 1 ? c + 1 : c;
+    if (c == 0x386) return 0x3AC;
+    if (c >= 0x388 && c <= 0x38A) return c + 37;
+    if (c == 0x38C) return 0x3CC;
+    if (c == 0x38E || c == 0x38F) return c + 63;
+    if ((c >= 0x391 && c <= 0x3A1) || (c >= 0x3A3 && c <= 0x3AB)) return c + 32;
+    if (c >= 0x400 && c <= 0x40F) return c + 80;
+    if (c >= 0x410 && c <= 0x42F) return c + 32;
+    return c;
+}
+
+NormalizedKey normalize_key(int vk, const KeyCharacter& key_character) {
+    switch (vk) {
+        case vk_ctrl:
+        case vk_lctrl:
+        case vk_rctrl:
+            return Modifier::ctrl;
+        case vk_alt:
+        case vk_lalt:
+        case vk_ralt:
+            return Modifier::alt;
+        case vk_shift:
+        case vk_lshift:
+        case vk_rshift:
+            return Modifier::shift;
+        default:
+            break;
+    }
+    // A layout may report Enter as '\r' or Tab as '\t'; those keys are matched by their code, or
+    // "<13>" would never fire.
+    if (const auto c = key_character(vk); c && !is_control(*c)) return simple_lower(*c);
+    return VirtualKey{vk};
+}
+
+KeyNormalizer keyboard_normalizer(platform::Keyboard& keyboard) {
+    return [&keyboard](int vk) {
+        return normalize_key(vk, [&keyboard](int code) { return keyboard.key_character(code); });
+    };
+}
+
+KeyCombination parse_key_string(std::string_view text, const KeyNormalizer& normalize) {
+    if (text.empty()) throw InvalidKeyString(std::string(text), "it names no key");
+    KeyCombination keys;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t plus = text.find('+', start);
+        const std::string_view part =
+            text.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start);
+        const NormalizedKey key = parse_part(text, part, normalize);
+        if (std::find(keys.begin(), keys.end(), key) != keys.end())
+            throw InvalidKeyString(std::string(text), "it names " + describe_key(key) + " twice");
+        keys.push_back(key);
+        if (plus == std::string_view::npos) break;
+        start = plus + 1;
+    }
+    return keys;
+}
+
+std::string describe_key(const NormalizedKey& key) {
+    if (const auto* modifier = std::get_if<Modifier>(&key)) {
+        switch (*modifier) {
+            case Modifier::ctrl:
+                return "ctrl";
+            case Modifier::alt:
+                return "alt";
+            case Modifier::shift:
+                return "shift";
+        }
+    }
+    if (const auto* c = std::get_if<char32_t>(&key)) return "'" + utf8(*c) + "'";
+    if (const auto* vk = std::get_if<VirtualKey>(&key)) return "<" + std::to_string(vk->code) + ">";
+    return "?";
+}
+
+}  // namespace velmora
