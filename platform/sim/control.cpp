@@ -99,7 +99,12 @@ std::string run_control_command(SimDesktop& desktop, const std::string& line) {
     } else if (verb == "boxes") {
         for (const auto& box : desktop.open_boxes()) out << box.caption << "|" << box.text << "\n";
     } else if (verb == "events") {
-        for (const auto& event : desktop.events()) out << event.kind << ": " << event.detail << "\n";
+        // One event a line: line ends inside a detail are written as \n.
+        for (const auto& event : desktop.events()) {
+            std::string detail;
+            for (char c : event.detail) detail += c == '\n' ? std::string("\\n") : std::string(1, c);
+            out << event.kind << ": " << detail << "\n";
+        }
     } else if (verb == "pointer") {
         const Point p = desktop.position();
         out << p.x << " " << p.y << "\n";

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sim/control.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_dir.h"
+
+namespace velmora::testing {
+
+inline const std::filesystem::path binary_dir = VELMORA_BINARY_DIR;
+
+// An installation folder made like the build's: data.dat, configuration and speech_libs.
+class Installation {
+public:
+    Installation() {
+        for (const char* file : {"data.dat", "velmora.config.json"})
+            std::filesystem::copy_file(binary_dir / file, dir_ / file);
+        std::filesystem::copy(binary_dir / "speech_libs", dir_ / "speech_libs");
+        std::filesystem::create_directories(dir_ / "locks");
+    }
+    const std::filesystem::path& path() const { return dir_.path(); }
+    std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
+    std::string log() const { return read_file(dir_ / "Velmora.log"); }
+
+private:
+    TempDir dir_;
+};
+
+// One run of the real velmora binary on the simulated desktop, driven through its control socket.
+class VelmoraRun {
+public:
+    explicit VelmoraRun(const Installation& installation, const std::string& name = "velmora")
+        : socket_(installation / (name + ".sock")),
+          program_(binary_dir / "velmora", installation.path(),
+                   {{"VELMORA_SIM_CONTROL", socket_.string()},
+                    {"VELMORA_SIM_LOCK_DIR", (installation / "locks").string()}}) {}
+
+    // Sends one control command; waits for the program to listen first.
+    std::string send(const std::string& line) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (true) {
+            try {
+                return platform::sim::send_control_command(socket_, line);
+            } catch (const std::exception&) {
+                if (std::chrono::steady_clock::now() > until || program_.wait(std::chrono::milliseconds(0)))
+                    throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+    }
+
+    std::vector<std::string> events() {
+        std::vector<std::string> lines;
+        std::istringstream in(send("events"));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    // Waits until an event line equal to `line` has been recorded.
+    bool wait_for(const std::string& line, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+        return wait_until([&](const std::vector<std::string>& ev) {
+            return std::find(ev.begin(), ev.end(), line) != ev.end();
+        }, timeout);
+    }
+
+    bool wait_until(const std::function<bool(const std::vector<std::string>&)>& done,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < until) {
+            try {
+                if (done(events())) return true;
+            } catch (const std::exception&) {
+                return false;  // the program has ended
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // Presses a combination: every key down in order, then up in reverse.
+    void press(const std::vector<int>& keys) {
+        for (int vk : keys) send("keydown " + std::to_string(vk));
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it) send("keyup " + std::to_string(*it));
+    }
+
+    void quit() { press({0xA2, 0xA4, 'Q'}); }
+
+    std::optional<int> wait(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+        return program_.wait(timeout);
+    }
+
+private:
+    std::filesystem::path socket_;
+    Program program_;
+};
+
+}  // namespace velmora::testing
