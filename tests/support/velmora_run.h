@@ -40,8 +40,10 @@ class VelmoraRun {
 public:
     explicit VelmoraRun(const Installation& installation, const std::string& name = "velmora")
         : socket_(installation / (name + ".sock")),
+          event_log_(installation / (name + ".events")),
           program_(binary_dir / "velmora", installation.path(),
                    {{"VELMORA_SIM_CONTROL", socket_.string()},
+                    {"VELMORA_SIM_EVENT_LOG", event_log_.string()},
                     {"VELMORA_SIM_LOCK_DIR", (installation / "locks").string()}}) {}
 
     // Sends one control command; waits for the program to listen first.
@@ -58,9 +60,10 @@ public:
         }
     }
 
-    std::vector<std::string> events() {
+    // Every event so far, "kind: detail"; read from the event file, so it works after the end too.
+    std::vector<std::string> events() const {
         std::vector<std::string> lines;
-        std::istringstream in(send("events"));
+        std::istringstream in(read_file(event_log_));
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
@@ -76,11 +79,8 @@ public:
                     std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         const auto until = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < until) {
-            try {
-                if (done(events())) return true;
-            } catch (const std::exception&) {
-                return false;  // the program has ended
-            }
+            if (done(events())) return true;
+            if (program_.wait(std::chrono::milliseconds(0))) return done(events());
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
@@ -100,6 +100,7 @@ public:
 
 private:
     std::filesystem::path socket_;
+    std::filesystem::path event_log_;
     Program program_;
 };
 
