@@ -5,6 +5,7 @@
 #include "core/asset_database.h"
 #include "core/config.h"
 #include "core/fernet.h"
+#include "tests/core/sqlite_fixture.h"
 #include "tests/support/velmora_run.h"
 
 namespace velmora {
@@ -104,6 +105,47 @@ TEST(VelmoraStart, EleventhStartShowsTheDonationReminder) {
     ASSERT_TRUE(row);
     const auto value = cipher.decrypt(row->data);
     EXPECT_EQ(std::string(value.begin(), value.end()), "1");
+}
+
+TEST(VelmoraStart, DamagedAssetDatabaseEndsWithABoxAndStatusOne) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> damage;
+        std::string box_prefix;
+    };
+    const Case cases[] = {
+        {"not a database", [](const auto& file) { testing::write_file(file, std::string(4096, 'x')); },
+         "box: Error|Velmora could not start: "},
+        {"asset table without data column",
+         [](const auto& file) {
+             std::filesystem::remove(file);
+             testing::RawDatabase db(file);
+             db.run("CREATE TABLE \"asset\" (\"id\" INTEGER NOT NULL PRIMARY KEY, \"name\" BLOB NOT NULL)");
+         },
+         "box: Database Error|Your database file seems to be corrupted. Re-download the program to fix this "
+         "problem|0x1010"},
+        {"made with another key",
+         [](const auto& file) {
+             std::filesystem::remove(file);
+             const Fernet other(Fernet::generate_key());
+             AssetDatabase db(file, other);
+             db.open();
+             const std::string wav = "RIFF";
+             db.add_asset("error.wav", std::span(reinterpret_cast<const std::uint8_t*>(wav.data()), wav.size()));
+         },
+         "box: Error|Velmora could not start: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Installation install;
+        c.damage(install / "data.dat");
+        VelmoraRun run(install);
+        ASSERT_TRUE(run.wait_until([&](const std::vector<std::string>& ev) {
+            return std::any_of(ev.begin(), ev.end(), [&](const std::string& e) { return e.rfind(c.box_prefix, 0) == 0; });
+        }));
+        run.send("answer 1");
+        EXPECT_EQ(run.wait(), 1);
+    }
 }
 
 TEST(VelmoraStart, UnlistedFailureBeforeTheLogIsShownInABox) {
