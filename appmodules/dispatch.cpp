@@ -1,0 +1,19 @@
+#include "appmodules/menu_modules.h"
+
+namespace velmora {
+
+std::vector<std::pair<std::string, ModuleFactory>> dispatch_table(AppModules& app_modules) {
+    // Kontakt7 is deliberately absent: no window title selects it.
+    return {
+        {"Kontakt (x64 bridged)",
+         [&app_modules](platform::WindowHandle h) { return KontaktModule::create(app_modules, h); }},
+        {"Content Missing",
+         [&app_modules](platform::WindowHandle h) { return ContentMissing::create(app_modules, h); }},
+        {"Serum (x64 bridged)",
+         [&app_modules](platform::WindowHandle h) { return Serum::create(app_modules, h); }},
+        {"Icarus (x64 bridged)",
+         [&app_modules](platform::WindowHandle h) { return Icarus::create(app_modules, h); }},
+    };
+}
+
+}  // namespace velmora
