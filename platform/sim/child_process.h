@@ -16,12 +16,13 @@
 
 extern char** environ;
 
-namespace velmora::testing {
+namespace platform::sim {
 
-// A real process of one of the project's programs, started in a given working folder.
-class Program {
+// A real process of one of the project's programs, started in a given working folder; the
+// end-to-end tests drive the programs built on the simulated desktop with it.
+class ChildProcess {
 public:
-    Program(const std::filesystem::path& executable, const std::filesystem::path& working_folder,
+    ChildProcess(const std::filesystem::path& executable, const std::filesystem::path& working_folder,
             const std::map<std::string, std::string>& extra_environment,
             const std::vector<std::string>& arguments = {}) {
         std::vector<std::string> env_strings;
@@ -50,15 +51,15 @@ public:
             ::_exit(127);
         }
     }
-    ~Program() {
+    ~ChildProcess() {
         if (!status_) {
             ::kill(pid_, SIGKILL);
             int ignored = 0;
             ::waitpid(pid_, &ignored, 0);
         }
     }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
 
     pid_t pid() const { return pid_; }
 
@@ -82,4 +83,4 @@ private:
     std::optional<int> status_;
 };
 
-}  // namespace velmora::testing
+}  // namespace platform::sim

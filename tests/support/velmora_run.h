@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/sim/control.h"
-#include "tests/support/program.h"
+#include "platform/sim/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmora::testing {
@@ -101,7 +101,7 @@ public:
 private:
     std::filesystem::path socket_;
     std::filesystem::path event_log_;
-    Program program_;
+    platform::sim::ChildProcess program_;
 };
 
 }  // namespace velmora::testing
