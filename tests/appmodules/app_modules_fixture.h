@@ -17,32 +17,13 @@
 #include "core/speech_output.h"
 #include "menu/hotkey_table.h"
 #include "platform/sim/sim_desktop.h"
+#include "tests/support/sim_world.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wav.h"
 
 namespace velmora::testing {
 
 using namespace std::chrono_literals;
-
-// The simulated desktop and the sounds outlive every test: sounds play on detached threads that
-// may still read them after a test has ended. Kept reachable on purpose, never destroyed.
-struct SimWorld {
-    platform::sim::SimDesktop sim;
-    Assets assets;
-    Sounds sounds{assets, sim, sim};
-
-    SimWorld() {
-        // The build puts the three client libraries into its own "speech_libs".
-        sim.set_variable("RESOURCE_PATH", std::string(VELMORA_BINARY_DIR));
-        for (const char* name :
-             {"moduleopen.wav", "menuopen.wav", "menuclose.wav", "menuclick.wav", "error.wav"})
-            assets[name] = named_wav(name, 0.01);
-    }
-    static SimWorld& get() {
-        static SimWorld* world = new SimWorld;
-        return *world;
-    }
-};
 
 inline constexpr platform::WindowHandle plugin_window = 1;
 // The plug-in window in front: 1200 by 800 pixels at (100, 50).

@@ -12,28 +12,12 @@
 #include "common/log.h"
 #include "platform/sim/sim_desktop.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/wav.h"
+#include "tests/support/sim_world.h"
 
 namespace velmora {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Never destroyed: sounds play on detached threads that may still read it after a test.
-struct LoopWorld {
-    platform::sim::SimDesktop sim;
-    Assets assets;
-    Sounds sounds{assets, sim, sim};
-    LoopWorld() {
-        sim.set_variable("RESOURCE_PATH", std::string(VELMORA_BINARY_DIR));
-        for (const char* name : {"moduleopen.wav", "moduleclose.wav", "shutdown.wav", "error.wav"})
-            assets[name] = testing::named_wav(name, 0.01);
-    }
-    static LoopWorld& get() {
-        static LoopWorld* world = new LoopWorld;
-        return *world;
-    }
-};
 
 class MainLoopTest : public ::testing::Test {
 protected:
@@ -78,7 +62,7 @@ protected:
         return out;
     }
 
-    LoopWorld& world = LoopWorld::get();
+    testing::SimWorld& world = testing::SimWorld::get();
     platform::sim::SimDesktop& sim = world.sim;
     testing::TempDir dir;
     std::unique_ptr<Settings> settings;

@@ -9,7 +9,7 @@
 #include "common/log.h"
 #include "platform/sim/sim_desktop.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/wav.h"
+#include "tests/support/sim_world.h"
 
 namespace velmora {
 namespace {
@@ -17,22 +17,11 @@ namespace {
 using platform::Point;
 using platform::Rect;
 
-// Shared for the whole test run: error sounds play on detached threads that may still read them.
-struct GuiWorld {
-    platform::sim::SimDesktop sim;
-    Assets assets;
-    Sounds sounds{assets, sim, sim};
-    std::unique_ptr<SpeechOutput> speech;
-    GuiWorld() {
-        assets["error.wav"] = testing::named_wav("error.wav", 0.01);
-        sim.set_variable("RESOURCE_PATH", std::string(VELMORA_BINARY_DIR));
-        speech = std::make_unique<SpeechOutput>(sim, sim);
-    }
-    static GuiWorld& get() {
-        static GuiWorld* world = new GuiWorld;
-        return *world;
-    }
-};
+// The feedback speaks through a speech output of its own, like the window control component's.
+SpeechOutput& gui_speech() {
+    static SpeechOutput* speech = new SpeechOutput(testing::SimWorld::get().sim, testing::SimWorld::get().sim);
+    return *speech;
+}
 
 class GuiTest : public ::testing::Test {
 protected:
@@ -68,8 +57,8 @@ protected:
     }
 
     testing::TempDir dir;
-    platform::sim::SimDesktop& sim = GuiWorld::get().sim;
-    Gui gui{sim.platform(), GuiWorld::get().sounds, *GuiWorld::get().speech};
+    platform::sim::SimDesktop& sim = testing::SimWorld::get().sim;
+    Gui gui{sim.platform(), testing::SimWorld::get().sounds, gui_speech()};
 };
 
 TEST_F(GuiTest, AbsolutePositionBoundTestHasNoLowerBound) {
