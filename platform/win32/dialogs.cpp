@@ -1,0 +1,13 @@
+#include "platform/win32/dialogs.h"
+
+#include "platform/win32/text.h"
+#include "platform/win32/win.h"
+
+namespace platform::win32 {
+
+int Win32Dialogs::message_box(const std::string& text, const std::string& caption, unsigned flags) {
+    // A box that cannot be shown answers 0; the callers treat that as no button pressed.
+    return ::MessageBoxW(nullptr, utf8_to_wide(text).c_str(), utf8_to_wide(caption).c_str(), flags);
+}
+
+}  // namespace platform::win32

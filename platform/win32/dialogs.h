@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/dialogs.h"
+
+namespace platform::win32 {
+
+class Win32Dialogs final : public Dialogs {
+public:
+    int message_box(const std::string& text, const std::string& caption, unsigned flags) override;
+};
+
+}  // namespace platform::win32
