@@ -1,0 +1,105 @@
+/* wininput.exe: the test's hands on the Windows desktop.
+     keys VK1 VK2 ...            press the virtual keys in order, then release them in reverse
+     closebox CAPTION [BUTTON]   wait for the message box with that caption, print its text,
+                                 press BUTTON (default IDOK) and wait until the box is gone
+     foreground TITLE            bring the window with exactly that title to the front
+     front                       print the foreground window's title
+   Waits end after WININPUT_TIMEOUT_MS (default 30000). Exit status: 0 done, 1 not found in
+   time, 2 bad usage, 3 the box stayed open, 4 SendInput refused. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <windows.h>
+
+static DWORD timeout_ms(void) {
+    wchar_t value[32];
+    DWORD length = GetEnvironmentVariableW(L"WININPUT_TIMEOUT_MS", value, 32);
+    return length > 0 && length < 32 ? (DWORD)_wtoi(value) : 30000;
+}
+
+static void print_utf8(const wchar_t* text) {
+    char buffer[4096];
+    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer, sizeof buffer, NULL, NULL);
+    if (size > 0) printf("%s\n", buffer);
+    fflush(stdout);
+}
+
+static int is_extended(WORD vk) {
+    switch (vk) {
+        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_HOME: case VK_END: case VK_PRIOR:
+        case VK_NEXT: case VK_INSERT: case VK_DELETE: case VK_RCONTROL: case VK_RMENU: case VK_DIVIDE:
+        case VK_NUMLOCK: case VK_LWIN: case VK_RWIN: case VK_APPS:
+            return 1;
+    }
+    return 0;
+}
+
+static void key_input(INPUT* input, WORD vk, int up) {
+    ZeroMemory(input, sizeof *input);
+    input->type = INPUT_KEYBOARD;
+    input->ki.wVk = vk;
+    input->ki.wScan = (WORD)MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+    input->ki.dwFlags = (is_extended(vk) ? KEYEVENTF_EXTENDEDKEY : 0) | (up ? KEYEVENTF_KEYUP : 0);
+}
+
+static int keys(int count, wchar_t** codes) {
+    if (count == 0 || count > 16) return 2;
+    INPUT inputs[32];
+    for (int i = 0; i < count; ++i) {
+        int vk = _wtoi(codes[i]);
+        if (vk <= 0 || vk > 254) return 2;
+        key_input(&inputs[i], (WORD)vk, 0);
+        key_input(&inputs[2 * count - 1 - i], (WORD)vk, 1);
+    }
+    UINT sent = SendInput((UINT)(2 * count), inputs, sizeof(INPUT));
+    return sent == (UINT)(2 * count) ? 0 : 4;
+}
+
+static int closebox(const wchar_t* caption, WPARAM button) {
+    const DWORD start = GetTickCount();
+    HWND box;
+    while ((box = FindWindowW(L"#32770", caption)) == NULL) {
+        if (GetTickCount() - start > timeout_ms()) return 1;
+        Sleep(20);
+    }
+    /* The text of a message box is its static control 0xFFFF. */
+    wchar_t text[1024] = L"";
+    GetDlgItemTextW(box, 0xFFFF, text, 1024);
+    print_utf8(text);
+    PostMessageW(box, WM_COMMAND, button, 0);
+    while (IsWindow(box)) {
+        if (GetTickCount() - start > timeout_ms()) return 3;
+        Sleep(20);
+    }
+    return 0;
+}
+
+static int foreground(const wchar_t* title) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        HWND window = FindWindowW(NULL, title);
+        if (window != NULL) {
+            if (GetForegroundWindow() == window) return 0;
+            SetForegroundWindow(window);
+        }
+        if (GetTickCount() - start > timeout_ms()) return 1;
+        Sleep(20);
+    }
+}
+
+static int front(void) {
+    wchar_t title[1024] = L"";
+    HWND window = GetForegroundWindow();
+    if (window != NULL) GetWindowTextW(window, title, 1024);
+    print_utf8(title);
+    return 0;
+}
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc >= 2 && wcscmp(argv[1], L"keys") == 0) return keys(argc - 2, argv + 2);
+    if ((argc == 3 || argc == 4) && wcscmp(argv[1], L"closebox") == 0)
+        return closebox(argv[2], argc == 4 ? (WPARAM)_wtoi(argv[3]) : IDOK);
+    if (argc == 3 && wcscmp(argv[1], L"foreground") == 0) return foreground(argv[2]);
+    if (argc == 2 && wcscmp(argv[1], L"front") == 0) return front();
+    fprintf(stderr, "usage: wininput keys VK... | closebox CAPTION [BUTTON] | foreground TITLE | front\n");
+    return 2;
+}
