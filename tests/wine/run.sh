@@ -64,12 +64,12 @@ fi
 export DISPLAY=:$(tr -dc 0-9 <"$tmp/display")
 
 started=$SECONDS
-if ! { wineboot -i && wineserver -w; } >"$tmp/wineboot.log" 2>&1; then
-  echo "wine suite: wineboot failed" >&2; cat "$tmp/wineboot.log" >&2; exit 1
-fi
 # Unmanaged windows: without a window manager each close would otherwise cost seconds.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-wineserver -w
+if ! { timeout 300 wineboot -i && timeout 120 wineserver -w &&
+       timeout 120 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f &&
+       timeout 120 wineserver -w; } >"$tmp/wineboot.log" 2>&1; then
+  echo "wine suite: the Wine prefix could not be made" >&2; cat "$tmp/wineboot.log" >&2; exit 1
+fi
 echo "wine suite: prefix ready in $((SECONDS - started)) s on display $DISPLAY"
 
 # --- Helpers of the cases. Each case gets its own folder $case with a copy of the distribution.
@@ -151,7 +151,7 @@ run_case() {
   fi
   # Every Windows process of the case ends with it.
   wineserver -k 2>/dev/null
-  wineserver -w 2>/dev/null
+  timeout 60 wineserver -w 2>/dev/null
   local pid
   for pid in "${started_pids[@]}"; do wait "$pid" 2>/dev/null; done
   started_pids=()
