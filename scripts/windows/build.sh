@@ -77,6 +77,14 @@ for exe in "$dist"/*.exe "$dist"/speech_libs/*.dll; do
     fi
   done
 done
+# Neither program has a console: a console program would open a window of its own.
+for exe in "$dist"/*.exe; do
+  subsystem=$($host-objdump -p "$exe" | sed -n 's/^Subsystem\s*//p')
+  if [[ $subsystem != *"(Windows GUI)"* ]]; then
+    log "$exe is not a GUI program"
+    bad=1
+  fi
+done
 [ "$bad" -eq 0 ] || exit 1
 
 log "distribution in $dist:"
