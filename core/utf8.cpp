@@ -137,6 +137,8 @@ bool is_valid_utf8(std::string_view text) {
     return true;
 }
 
+char32_t simple_lower(char32_t c) { return c == 0x130 ? U'i' : lower(c); }
+
 std::string utf8_lower(std::string_view text) {
     std::string out;
     out.reserve(text.size());

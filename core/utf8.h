@@ -14,4 +14,8 @@ bool is_valid_utf8(std::string_view text);
 // The text must be valid UTF-8.
 std::string utf8_lower(std::string_view text);
 
+// The simple (one character to one character) lower case of a code point, over the same scripts;
+// U+0130 becomes "i".
+char32_t simple_lower(char32_t c);
+
 }  // namespace velmora

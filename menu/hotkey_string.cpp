@@ -4,6 +4,8 @@
 #include <charconv>
 #include <map>
 
+#include "core/utf8.h"
+
 namespace velmora {
 namespace {
 
@@ -116,26 +118,6 @@ InvalidKeyString::InvalidKeyString(std::string key_string, const std::string& re
                                    std::source_location where)
     : Error("invalid key string \"" + key_string + "\": " + reason, where),
       key_string_(std::move(key_string)) {}
-
-char32_t simple_lower(char32_t c) {
-    if (c >= U'A' && c <= U'Z') return c + 32;
-    if (c < 0xC0) return c;
-    if (c <= 0xDE) return c == 0xD7 ? c : c + 32;
-    if (c == 0x130) return U'i';
-    if (c >= 0x100 && c <= 0x137) return c % 2 == 0 ? c + 1 : c;
-    if (c >= 0x139 && c <= 0x148) return c % 2 == 1 ? c + 1 : c;
-    if (c >= 0x14A && c <= 0x177) return c % 2 == 0 ? c + 1 : c;
-    if (c == 0x178) return 0xFF;
-    if (c >= 0x179 && c <= 0x17E) return c % 2 == 1 ? c + 1 : c;
-    if (c == 0x386) return 0x3AC;
-    if (c >= 0x388 && c <= 0x38A) return c + 37;
-    if (c == 0x38C) return 0x3CC;
-    if (c == 0x38E || c == 0x38F) return c + 63;
-    if ((c >= 0x391 && c <= 0x3A1) || (c >= 0x3A3 && c <= 0x3AB)) return c + 32;
-    if (c >= 0x400 && c <= 0x40F) return c + 80;
-    if (c >= 0x410 && c <= 0x42F) return c + 32;
-    return c;
-}
 
 NormalizedKey normalize_key(int vk, const KeyCharacter& key_character) {
     switch (vk) {

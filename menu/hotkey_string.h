@@ -45,9 +45,6 @@ private:
     std::string key_string_;
 };
 
-// Unicode simple lower case for ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic; other
-// characters are returned unchanged.
-char32_t simple_lower(char32_t c);
 
 // Left, right and generic Ctrl, Alt and Shift become the modifier; a key that types a printable
 // character becomes that character in lower case; any other key keeps its code.

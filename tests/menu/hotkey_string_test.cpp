@@ -1,5 +1,7 @@
 #include "menu/hotkey_string.h"
 
+#include "core/utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
