@@ -82,7 +82,7 @@ char32_t lower(char32_t cp) {
     return static_cast<char32_t>(static_cast<std::int32_t>(cp) + it->delta);
 }
 
-void append_utf8(std::string& out, char32_t cp) {
+void append_code_point(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -137,6 +137,17 @@ bool is_valid_utf8(std::string_view text) {
     return true;
 }
 
+std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& at) {
+    if (at >= text.size()) return std::nullopt;
+    std::size_t next = at;
+    const std::int32_t cp = next_code_point(text, next);
+    if (cp < 0) return std::nullopt;
+    at = next;
+    return static_cast<char32_t>(cp);
+}
+
+void append_utf8(std::string& out, char32_t code_point) { append_code_point(out, code_point); }
+
 char32_t simple_lower(char32_t c) { return c == 0x130 ? U'i' : lower(c); }
 
 std::string utf8_lower(std::string_view text) {
@@ -150,7 +161,7 @@ std::string utf8_lower(std::string_view text) {
             out += "i\xcc\x87";
             continue;
         }
-        append_utf8(out, lower(static_cast<char32_t>(cp)));
+        append_code_point(out, lower(static_cast<char32_t>(cp)));
     }
     return out;
 }

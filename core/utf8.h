@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,11 @@ bool is_valid_utf8(std::string_view text);
 // the word-final sigma rule), Cyrillic and Armenian. Other characters are kept as they are.
 // The text must be valid UTF-8.
 std::string utf8_lower(std::string_view text);
+
+// Reads one code point at `at` and moves past it; none (and `at` unchanged) for an ill-formed or
+// cut-off sequence.
+std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& at);
+void append_utf8(std::string& out, char32_t code_point);
 
 // The simple (one character to one character) lower case of a code point, over the same scripts;
 // U+0130 becomes "i".
