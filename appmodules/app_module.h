@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <utility>
 
 #include "appmodules/action_table.h"
 #include "appmodules/app_modules.h"
@@ -75,5 +77,9 @@ private:
 
     ActionTable actions_;
 };
+
+// Foreground window title -> the module built for it, tested in order, first equal row wins.
+using ModuleFactory = std::function<std::shared_ptr<AppModule>(platform::WindowHandle)>;
+using DispatchTable = std::vector<std::pair<std::string, ModuleFactory>>;
 
 }  // namespace velmora

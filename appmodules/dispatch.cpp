@@ -2,7 +2,7 @@
 
 namespace velmora {
 
-std::vector<std::pair<std::string, ModuleFactory>> dispatch_table(AppModules& app_modules) {
+DispatchTable dispatch_table(AppModules& app_modules) {
     // Kontakt7 is deliberately absent: no window title selects it.
     return {
         {"Kontakt (x64 bridged)",

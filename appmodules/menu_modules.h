@@ -52,10 +52,8 @@ public:
     Icarus(AppModules& app_modules, platform::WindowHandle hwnd);
 };
 
-using ModuleFactory = std::function<std::shared_ptr<AppModule>(platform::WindowHandle)>;
-
 // The window titles the main loop serves with a menu-based module, in dispatch order, each with
 // the function that builds its module.
-std::vector<std::pair<std::string, ModuleFactory>> dispatch_table(AppModules& app_modules);
+DispatchTable dispatch_table(AppModules& app_modules);
 
 }  // namespace velmora

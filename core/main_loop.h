@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "appmodules/app_module.h"
 #include "core/settings.h"
 #include "core/sound.h"
 #include "core/speech_output.h"
@@ -16,12 +17,6 @@
 #include "platform/platform.h"
 
 namespace velmora {
-
-class AppModule;
-
-// Foreground window title -> the module built for it, tested in order, first equal row wins.
-using ModuleFactory = std::function<std::shared_ptr<AppModule>(platform::WindowHandle)>;
-using DispatchTable = std::vector<std::pair<std::string, ModuleFactory>>;
 
 inline constexpr const char* quit_key = "<CTRL>+<ALT>+q";
 
