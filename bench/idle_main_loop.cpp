@@ -10,7 +10,7 @@
 #include "appmodules/app_modules.h"
 #include "appmodules/menu_modules.h"
 #include "core/command_pool.h"
-#include "core/main_loop.h"
+#include "app/main_loop.h"
 #include "core/settings.h"
 #include "core/sound.h"
 #include "core/speech_output.h"

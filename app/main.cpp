@@ -1,7 +1,7 @@
 #include <exception>
 
 #include "common/exit_request.h"
-#include "core/application.h"
+#include "app/application.h"
 #include "core/config.h"
 #include "platform/platform.h"
 

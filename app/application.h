@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "app/main_loop.h"
 #include "core/asset_database.h"
 #include "core/command_pool.h"
 #include "core/config.h"
 #include "core/fernet.h"
-#include "core/main_loop.h"
 #include "core/settings.h"
 #include "core/sound.h"
 #include "core/speech_output.h"
