@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/pointer.h"
 #include "platform/screen.h"
+#include "platform/shell.h"
 #include "platform/sound.h"
 #include "platform/speech.h"
 
@@ -27,6 +28,7 @@ struct Platform {
     Keyboard& keyboard;
     Pointer& pointer;
     Screen& screen;
+    CommandInterpreter& shell;
 };
 
 // The backend of this build, made once by main().

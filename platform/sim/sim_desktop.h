@@ -47,7 +47,8 @@ class SimDesktop final : public Dialogs,
                          public Desktop,
                          public Keyboard,
                          public Pointer,
-                         public Screen {
+                         public Screen,
+                         public CommandInterpreter {
 public:
     SimDesktop();
     ~SimDesktop() override;
@@ -145,6 +146,10 @@ public:
     // Screen
     Rect primary_screen() override;
     Image capture(Rect area) override;
+    // CommandInterpreter: records the command line ("command" event) and gives the scripted exit
+    // code (0 unless set).
+    int run(const std::string& command_line) override;
+    void set_command_exit_code(int code);
 
     void record(std::string kind, std::string detail);
 
@@ -194,6 +199,8 @@ private:
     Rect screen_bounds_{0, 0, 1920, 1080};
     Rect primary_{0, 0, 1920, 1080};
     Image framebuffer_;
+
+    int command_exit_code_ = 0;
 };
 
 }  // namespace platform::sim

@@ -6,6 +6,7 @@
 #include "platform/win32/keyboard.h"
 #include "platform/win32/pointer.h"
 #include "platform/win32/screen.h"
+#include "platform/win32/shell.h"
 #include "platform/win32/sound.h"
 #include "platform/win32/speech_drivers.h"
 
@@ -28,8 +29,9 @@ private:
     win32::Win32Keyboard keyboard_;
     win32::Win32Pointer pointer_;
     win32::Win32Screen screen_;
-    Platform platform_{dialogs_, instance_, sound_,    speech_,  environment_,
-                       clock_,   desktop_,  keyboard_, pointer_, screen_};
+    win32::Win32CommandInterpreter shell_;
+    Platform platform_{dialogs_, instance_, sound_,   speech_,  environment_, clock_,
+                       desktop_, keyboard_, pointer_, screen_,  shell_};
 };
 
 }  // namespace

@@ -1,0 +1,70 @@
+#include "platform/sim/sim_desktop.h"
+
+#include <map>
+
+namespace platform::sim {
+
+class SimHook final : public KeyboardHook {
+public:
+    SimHook(SimDesktop& desktop, std::uint64_t id) : desktop_(desktop), id_(id) {}
+    ~SimHook() override { desktop_.remove_hook(id_); }
+
+private:
+    SimDesktop& desktop_;
+    std::uint64_t id_;
+};
+
+
+std::unique_ptr<KeyboardHook> SimDesktop::install_hook(std::function<void(const KeyEvent&)> on_event) {
+    std::lock_guard lock(mutex_);
+    const std::uint64_t id = next_hook_id_++;
+    hooks_[id] = std::move(on_event);
+    return std::make_unique<SimHook>(*this, id);
+}
+
+void SimDesktop::remove_hook(std::uint64_t id) {
+    std::lock_guard lock(mutex_);
+    hooks_.erase(id);
+}
+
+void SimDesktop::dispatch_key(int vk, bool down, bool injected) {
+    std::vector<std::function<void(const KeyEvent&)>> hooks;
+    {
+        std::lock_guard lock(mutex_);
+        if (down)
+            keys_down_.insert(vk);
+        else
+            keys_down_.erase(vk);
+        for (const auto& [id, hook] : hooks_) hooks.push_back(hook);
+    }
+    const KeyEvent event{vk, down, injected};
+    for (const auto& hook : hooks) hook(event);
+}
+
+void SimDesktop::key_down(int vk, bool injected) { dispatch_key(vk, true, injected); }
+void SimDesktop::key_up(int vk, bool injected) { dispatch_key(vk, false, injected); }
+void SimDesktop::key_press(int vk) {
+    key_down(vk);
+    key_up(vk);
+}
+
+std::optional<char32_t> SimDesktop::key_character(int vk) {
+    // A US layout.
+    if (vk >= '0' && vk <= '9') return static_cast<char32_t>(vk);
+    if (vk >= 'A' && vk <= 'Z') return static_cast<char32_t>(vk - 'A' + 'a');
+    if (vk == 0x20) return U' ';
+    static const std::map<int, char32_t> oem = {{0xBA, U';'}, {0xBB, U'='}, {0xBC, U','}, {0xBD, U'-'},
+                                                {0xBE, U'.'}, {0xBF, U'/'}, {0xC0, U'`'}, {0xDB, U'['},
+                                                {0xDC, U'\\'}, {0xDD, U']'}, {0xDE, U'\''}};
+    if (auto it = oem.find(vk); it != oem.end()) return it->second;
+    return std::nullopt;
+}
+
+bool SimDesktop::is_key_down(int vk) {
+    std::lock_guard lock(mutex_);
+    return keys_down_.count(vk) > 0;
+}
+
+void SimDesktop::send_key_up(int vk) { record("key-up", std::to_string(vk)); }
+
+}  // namespace platform::sim
