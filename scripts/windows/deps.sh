@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows dependencies (SQLite, OpenSSL, libpng, libcurl) from Debian's source
+# Cross-builds the Windows dependencies (SQLite, OpenSSL, libpng, libcurl, libzip) from Debian's source
 # packages into a prefix outside the clone, and prints that prefix on its last line.
 #   deps.sh            -> /var/cache/velmora/mingw-deps-<hash of this script>
 #   VELMORA_WIN_DEPS=/path deps.sh
@@ -155,6 +155,23 @@ build_curl() {
   quiet make install-pkgconfigDATA install-binSCRIPTS DESTDIR="$stage"
 }
 
+# libzip, static, reading and writing plain and deflated archives over the zlib of
+# libz-mingw-w64-dev; no encryption, no other compressors, no tools.
+build_libzip() {
+  local package=libzip
+  cd "$libzip_dir" && mkdir cross && cd cross
+  quiet cmake .. -G "Unix Makefiles" -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_C_COMPILER=$CC \
+    -DCMAKE_RC_COMPILER=$host-windres -DCMAKE_FIND_ROOT_PATH="/usr/$host" \
+    -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY \
+    -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+    -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
+    -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
+    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_OSSFUZZ=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+  quiet make -j"$jobs"
+  quiet make install DESTDIR="$stage"
+}
+
 # Each step runs in a subshell and reports its time.
 timed() {
   local started=$SECONDS
@@ -167,15 +184,18 @@ sqlite_dir=$(fetch_source sqlite3)
 openssl_dir=$(fetch_source openssl "$(apt-cache policy libssl-dev | sed -n 's/^ *Candidate: *//p')")
 libpng_dir=$(fetch_source libpng1.6)
 curl_dir=$(fetch_source curl)
+libzip_dir=$(fetch_source libzip)
 
 # SQLite and libpng spend most of their time in serial configure scripts: they run beside
 # OpenSSL's parallel build; libcurl needs OpenSSL installed first.
 timed build_sqlite & sqlite_job=$!
 timed build_libpng & libpng_job=$!
+timed build_libzip & libzip_job=$!
 timed build_openssl
 timed build_curl
 wait "$sqlite_job"
 wait "$libpng_job"
+wait "$libzip_job"
 
 # nlohmann json: header-only; the host package's headers and relocatable CMake files, so
 # the cross-build never has the host's /usr/include on its include path.
