@@ -250,7 +250,14 @@ case_quit_hotkey() {
   has_line "$speech_log" "Velmora is terminated" || fail "\"Velmora is terminated\" was not spoken"
 }
 
-for name in first_start second_instance kontakt_menu quit_hotkey; do
+cases=(first_start second_instance kontakt_menu quit_hotkey)
+# Further groups of cases, one file each (tests/wine/cases_*.sh); each appends its names to cases.
+for group in "$root"/tests/wine/cases_*.sh; do
+  [ -f "$group" ] && . "$group"
+done
+# VELMORA_WINE_CASES="a b" runs only the cases named.
+for name in "${cases[@]}"; do
+  if [ -n "${VELMORA_WINE_CASES:-}" ] && [[ " $VELMORA_WINE_CASES " != *" $name "* ]]; then continue; fi
   run_case "$name"
 done
 
