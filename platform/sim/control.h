@@ -21,6 +21,7 @@ class SimDesktop;
 //   events                                                  every event so far, "kind: detail"
 //   pointer                                                 the pointer position
 //   fill LEFT TOP RIGHT BOTTOM R G B                        paint the screen
+//   uia ...                                                 the UI Automation world (control_automation.h)
 class ControlServer {
 public:
     ControlServer(SimDesktop& desktop, std::filesystem::path socket_path);
