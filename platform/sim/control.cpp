@@ -107,6 +107,8 @@ std::string run_control_command(SimDesktop& desktop, const std::string& line) {
             out << event.kind << ": " << detail << "\n";
         }
     } else if (verb == "pointer") {
+        Point to;
+        if (in >> to.x >> to.y) desktop.set_position(to);
         const Point p = desktop.position();
         out << p.x << " " << p.y << "\n";
     } else if (verb == "fill") {
