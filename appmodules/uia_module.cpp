@@ -170,7 +170,8 @@ void UiaModule::focus_element() {
     } catch (const ExitRequest&) {
         throw;
     } catch (...) {
-        if (config_.describe_errors) app_modules.speak(failure_text("Can't do it...", std::current_exception()));
+        if (config_.describe_errors)
+            app_modules.speak(failure_text("Can't do it...", std::current_exception()));
     }
 }
 

@@ -18,11 +18,16 @@ std::string set_patterns(SimAutomation& world, int id, const std::string& list) 
     SimElement wanted;
     std::istringstream names(list == "none" ? std::string() : list);
     for (std::string name; std::getline(names, name, ',');) {
-        if (name == "invoke") wanted.invoke = true;
-        else if (name == "select") wanted.selection_item = true;
-        else if (name == "expand") wanted.expand_collapse = true;
-        else if (name == "range") wanted.range = true;
-        else return "error: unknown pattern " + name;
+        if (name == "invoke")
+            wanted.invoke = true;
+        else if (name == "select")
+            wanted.selection_item = true;
+        else if (name == "expand")
+            wanted.expand_collapse = true;
+        else if (name == "range")
+            wanted.range = true;
+        else
+            return "error: unknown pattern " + name;
     }
     world.change(id, [&](SimElement& e) {
         e.invoke = wanted.invoke;
@@ -80,7 +85,8 @@ std::string run(SimDesktop& desktop, std::istream& in) {
             return set_patterns(world, id, list);
         } else if (verb == "range") {
             RangeValue range;
-            if (!(in >> range.value >> range.minimum >> range.maximum >> range.small_change >> range.large_change))
+            if (!(in >> range.value >> range.minimum >> range.maximum >> range.small_change >>
+                  range.large_change))
                 return "error: uia range ID VALUE MIN MAX SMALL LARGE";
             world.change(id, [&](SimElement& e) { e.range_value = range; });
         } else if (verb == "expanded") {

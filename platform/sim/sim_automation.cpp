@@ -270,7 +270,8 @@ void SimAutomation::invoke_or_select(int id) {
         else if (element.selection_item)
             kind = "uia-select";
         else
-            throw PatternMissing("element " + std::to_string(id) + " has neither the Invoke nor the SelectionItem pattern");
+            throw PatternMissing("element " + std::to_string(id) +
+                                 " has neither the Invoke nor the SelectionItem pattern");
         fail_if(AutomationOp::invoke, "the invoke");
         effect = element.on_invoke;
     }
@@ -309,7 +310,8 @@ void SimAutomation::set_range_value(int id, double value) {
     {
         std::lock_guard lock(mutex_);
         auto& element = node(id).element;
-        if (!element.range) throw PatternMissing("element " + std::to_string(id) + " has no RangeValue pattern");
+        if (!element.range)
+            throw PatternMissing("element " + std::to_string(id) + " has no RangeValue pattern");
         fail_if(AutomationOp::set_value, "setting the value");
         if (value < element.range_value.minimum || value > element.range_value.maximum)
             throw AutomationError("value " + number_text(value) + " is outside " +

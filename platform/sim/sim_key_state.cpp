@@ -8,10 +8,17 @@ constexpr int vk_shift = 0x10, vk_control = 0x11, vk_menu = 0x12;
 // The generic code of a left or right Shift, Ctrl or Alt; 0 for any other key.
 int generic_of(int vk) {
     switch (vk) {
-        case 0xA0: case 0xA1: return vk_shift;
-        case 0xA2: case 0xA3: return vk_control;
-        case 0xA4: case 0xA5: return vk_menu;
-        default: return 0;
+        case 0xA0:
+        case 0xA1:
+            return vk_shift;
+        case 0xA2:
+        case 0xA3:
+            return vk_control;
+        case 0xA4:
+        case 0xA5:
+            return vk_menu;
+        default:
+            return 0;
     }
 }
 

@@ -102,7 +102,8 @@ public:
         return in_mta([this] {
             auto text = pattern<uia::TextPattern>(uia::text_pattern_id, uia::iid_text_pattern, "Text");
             ComPtr<uia::TextRange> range;
-            check(text->get_DocumentRange(reinterpret_cast<uia::TextRange**>(range.put())), "reading the document");
+            check(text->get_DocumentRange(reinterpret_cast<uia::TextRange**>(range.put())),
+                  "reading the document");
             if (!range) throw AutomationError("the element has no document range");
             BSTR whole = nullptr;
             check(range->GetText(-1, &whole), "reading the document's text");
@@ -127,22 +128,24 @@ public:
     void invoke_or_select() override {
         in_mta([this] {
             ComPtr<uia::InvokePattern> invoke;
-            check(element_->GetCurrentPatternAs(uia::invoke_pattern_id, uia::iid_invoke_pattern, invoke.put()),
-                  "asking for the Invoke pattern");
+            check(
+                element_->GetCurrentPatternAs(uia::invoke_pattern_id, uia::iid_invoke_pattern, invoke.put()),
+                "asking for the Invoke pattern");
             if (invoke) return check(invoke->Invoke(), "Invoke");
             ComPtr<uia::SelectionItemPattern> item;
-            check(element_->GetCurrentPatternAs(uia::selection_item_pattern_id, uia::iid_selection_item_pattern,
-                                                item.put()),
+            check(element_->GetCurrentPatternAs(uia::selection_item_pattern_id,
+                                                uia::iid_selection_item_pattern, item.put()),
                   "asking for the SelectionItem pattern");
-            if (!item) throw PatternMissing("the element has neither the Invoke nor the SelectionItem pattern");
+            if (!item)
+                throw PatternMissing("the element has neither the Invoke nor the SelectionItem pattern");
             check(item->Select(), "Select");
         });
     }
 
     bool is_expanded() override {
         return in_mta([this] {
-            auto pattern = this->pattern<uia::ExpandCollapsePattern>(uia::expand_collapse_pattern_id,
-                                                                      uia::iid_expand_collapse_pattern, "ExpandCollapse");
+            auto pattern = this->pattern<uia::ExpandCollapsePattern>(
+                uia::expand_collapse_pattern_id, uia::iid_expand_collapse_pattern, "ExpandCollapse");
             int state = 0;
             check(pattern->get_CurrentExpandCollapseState(&state), "reading the expand state");
             return state == uia::expand_collapse_expanded;
@@ -151,8 +154,8 @@ public:
 
     void expand() override {
         in_mta([this] {
-            auto pattern = this->pattern<uia::ExpandCollapsePattern>(uia::expand_collapse_pattern_id,
-                                                                      uia::iid_expand_collapse_pattern, "ExpandCollapse");
+            auto pattern = this->pattern<uia::ExpandCollapsePattern>(
+                uia::expand_collapse_pattern_id, uia::iid_expand_collapse_pattern, "ExpandCollapse");
             check(pattern->Expand(), "Expand");
         });
     }
@@ -182,7 +185,8 @@ private:
     }
 
     ComPtr<uia::RangeValuePattern> range_pattern() {
-        return pattern<uia::RangeValuePattern>(uia::range_value_pattern_id, uia::iid_range_value_pattern, "RangeValue");
+        return pattern<uia::RangeValuePattern>(uia::range_value_pattern_id, uia::iid_range_value_pattern,
+                                               "RangeValue");
     }
 
     static RangeValue read_range(uia::RangeValuePattern& pattern) {
@@ -223,7 +227,8 @@ std::shared_ptr<Win32Automation::Client> Win32Automation::client() {
         check(::CoCreateInstance(uia::cui_automation, nullptr, CLSCTX_INPROC_SERVER, uia::iid_automation,
                                  made->automation.put()),
               "creating the UI Automation client");
-        check(made->automation->CreateTrueCondition(reinterpret_cast<uia::Condition**>(made->true_condition.put())),
+        check(made->automation->CreateTrueCondition(
+                  reinterpret_cast<uia::Condition**>(made->true_condition.put())),
               "creating the true condition");
     });
     client_ = made;

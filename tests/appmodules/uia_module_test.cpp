@@ -21,8 +21,8 @@ using testing::plugin_window;
 using Texts = std::vector<std::string>;
 
 constexpr std::uint32_t uvi_pid = 4300;
-constexpr int vk_tab = 0x09, vk_return = 0x0D, vk_space = 0x20, vk_up = 0x26, vk_down = 0x28, vk_lshift = 0xA0,
-              vk_lctrl = 0xA2, vk_lalt = 0xA4;
+constexpr int vk_tab = 0x09, vk_return = 0x0D, vk_space = 0x20, vk_up = 0x26, vk_down = 0x28,
+              vk_lshift = 0xA0, vk_lctrl = 0xA2, vk_lalt = 0xA4;
 
 const Texts refresh_texts = {"Refreshing the elements list...", "Refreshing done"};
 
@@ -234,10 +234,10 @@ TEST_F(UiaModuleTest, TabAndShiftTabWalkTheFocusWithWrapAround) {
         const char* focused;
     };
     const Step steps[] = {
-        {{}, 1, "102"},          {{}, 2, "104"},          {{vk_lshift}, 1, "102"}, {{vk_lshift}, 0, "101"},
-        {{vk_lshift}, 7, "109"},  // from the first to the last
-        {{}, 0, "101"},           // from the last to the first
-        {{vk_lctrl}, 1, "102"},   // Ctrl+Tab moves like Tab
+        {{}, 1, "102"},          {{}, 2, "104"},          {{vk_lshift}, 1, "102"},
+        {{vk_lshift}, 0, "101"}, {{vk_lshift}, 7, "109"},  // from the first to the last
+        {{}, 0, "101"},                                    // from the last to the first
+        {{vk_lctrl}, 1, "102"},                            // Ctrl+Tab moves like Tab
     };
     for (const auto& step : steps) {
         tap(step.held, vk_tab);
@@ -432,7 +432,7 @@ TEST_F(UiaModuleTest, KeyUpIsRefusedWhileThePointerStandsInACornerOfTheScreen) {
         const auto before = module->element_index.load();
         tap({}, vk_tab);
         EXPECT_NE(module->element_index, before);  // the step was made
-        EXPECT_EQ(operations().size(), 1u);         // but no key-up was sent
+        EXPECT_EQ(operations().size(), 1u);        // but no key-up was sent
         EXPECT_EQ(spoken(), Texts{"Can't select the element"});
     }
     sim.set_position({1, 0});
@@ -533,7 +533,9 @@ TEST_F(UiaModuleTest, FailedAttachGivesOneMessageAnErrorRecordAndASilentModule) 
         Texts spoken;
     };
     const Case cases[] = {
-        {"unreachable", [&] { world.set_failing(AutomationOp::attach, true); }, {"Can't load the UVIWorkstation module"}},
+        {"unreachable",
+         [&] { world.set_failing(AutomationOp::attach, true); },
+         {"Can't load the UVIWorkstation module"}},
         {"window gone", [&] { sim.remove_window(plugin_window); }, {"Can't load the UVIWorkstation module"}},
         // A failed first walk is handled the same way instead of ending the program.
         {"first walk",

@@ -28,11 +28,12 @@ protected:
     // the patch name, and a pane that the module leaves out.
     void build_tree() {
         for (const char* line :
-             {"window 9 4300 1 100 50 1300 850 UVIWorkstation (x64 bridged)", "uia window 100 4300 UVI Workstation",
-              "uia add 101 100 Button Play", "uia add 102 100 Slider Volume", "uia add 103 100 Pane Panel",
-              "uia add 104 103 CheckBox Loop", "uia add 105 103 ComboBox Mode", "uia add 106 100 Text Label",
-              "uia add 107 100 RadioButton Stereo", "uia add 108 100 Edit Search", "uia add 109 100 Text Patch",
-              "uia class 109 Static", "uia text 109 Grand Piano"})
+             {"window 9 4300 1 100 50 1300 850 UVIWorkstation (x64 bridged)",
+              "uia window 100 4300 UVI Workstation", "uia add 101 100 Button Play",
+              "uia add 102 100 Slider Volume", "uia add 103 100 Pane Panel", "uia add 104 103 CheckBox Loop",
+              "uia add 105 103 ComboBox Mode", "uia add 106 100 Text Label",
+              "uia add 107 100 RadioButton Stereo", "uia add 108 100 Edit Search",
+              "uia add 109 100 Text Patch", "uia class 109 Static", "uia text 109 Grand Piano"})
             ASSERT_EQ(run.send(line), "") << line;
     }
     void uvi_in_front() {

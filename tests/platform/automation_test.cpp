@@ -126,7 +126,7 @@ TEST_F(AutomationTest, ControlChannelBuildsTheTreeAndInvokeCanChangeIt) {
     EXPECT_EQ(element_text(*all[2]), "fifty");
     EXPECT_EQ(all[2]->range_value().value, 95);
     EXPECT_THROW(all[2]->set_range_value(100.5), AutomationError);  // beyond the maximum
-    all[2]->set_range_value(100);                                    // the bound is accepted
+    all[2]->set_range_value(100);                                   // the bound is accepted
     EXPECT_EQ(command("uia value 4"), "100\n");
     EXPECT_THROW(all[0]->range_value(), PatternMissing);
     EXPECT_THROW(all[3]->invoke_or_select(), PatternMissing);  // a combo box has neither pattern
@@ -145,8 +145,8 @@ TEST_F(AutomationTest, ControlChannelBuildsTheTreeAndInvokeCanChangeIt) {
     std::vector<std::string> seen;
     for (const auto& e : desktop.events())
         if (e.kind.rfind("uia-", 0) == 0) seen.push_back(e.kind + " " + e.detail);
-    EXPECT_EQ(seen, (std::vector<std::string>{"uia-value 4 100", "uia-expand 5", "uia-select 6", "uia-focus 3",
-                                              "uia-invoke 2"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"uia-value 4 100", "uia-expand 5", "uia-select 6",
+                                              "uia-focus 3", "uia-invoke 2"}));
 }
 
 TEST_F(AutomationTest, InjectedFailuresHitTheirOperationOnly) {
@@ -157,10 +157,8 @@ TEST_F(AutomationTest, InjectedFailuresHitTheirOperationOnly) {
     auto window = world.top_level_elements().at(0);
     auto all = window->descendants();
     const std::pair<std::string, std::function<void()>> ops[] = {
-        {"walk", [&] { window->descendants(); }},
-        {"focus", [&] { all[0]->set_focus(); }},
-        {"invoke", [&] { all[0]->invoke_or_select(); }},
-        {"expand", [&] { all[2]->expand(); }},
+        {"walk", [&] { window->descendants(); }},           {"focus", [&] { all[0]->set_focus(); }},
+        {"invoke", [&] { all[0]->invoke_or_select(); }},    {"expand", [&] { all[2]->expand(); }},
         {"setvalue", [&] { all[1]->set_range_value(60); }},
     };
     for (const auto& [name, op] : ops) {
