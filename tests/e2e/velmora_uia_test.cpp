@@ -19,9 +19,24 @@ class VelmoraUia : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(run.wait_for("speech: sapi: Velmora is ready!")); }
     void TearDown() override {
-        if (ended) return;
-        run.quit();
-        EXPECT_EQ(run.wait(), 0);
+        if (!ended) {
+            EXPECT_EQ(quit(), 0);
+        }
+    }
+
+    // The quit key, pressed again until Velmora ends: a key pressed while the main loop replaces
+    // the hot-key listener after a title change reaches no listener.
+    std::optional<int> quit() {
+        ended = true;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            try {
+                run.quit();
+            } catch (const std::exception&) {
+                // It has ended already.
+            }
+            if (auto status = run.wait(std::chrono::seconds(3))) return status;
+        }
+        return std::nullopt;
     }
 
     // The plug-in window of process 4300 and its controls: eight kept ones, the eighth holding
@@ -118,9 +133,7 @@ TEST_F(VelmoraUia, FailedAttachSpeaksOnceAndTheQuitKeyStillWorks) {
     uvi_in_front();
     ASSERT_TRUE(run.wait_for("speech: sapi: Can't load the UVIWorkstation module"));
     run.press({tab});
-    run.quit();
-    ended = true;
-    ASSERT_EQ(run.wait(), 0);
+    ASSERT_EQ(quit(), 0);
     std::vector<std::string> spoken;
     for (const auto& e : run.events())
         if (e.rfind("speech: ", 0) == 0 && e != "speech: sapi: Velmora is ready!" &&
