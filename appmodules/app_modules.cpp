@@ -60,7 +60,9 @@ AppModules::AppModules(platform::Platform& host, const Sounds& sounds, const Set
       hotkeys(hotkeys),
       speech(host.environment, host.speech),
       gui(host, sounds, gui_speech),
-      image_folder(std::move(image_folder)) {}
+      user32dll(host.keyboard),
+      image_folder(std::move(image_folder)),
+      primary_screen_at_start(host.screen.primary_screen()) {}
 
 void AppModules::speak_text(const std::string& text) {
     auto done = std::make_shared<std::promise<void>>();
@@ -148,5 +150,16 @@ void AppModules::get_color() {
 }
 
 void AppModules::send_key_up(int vk) { host.keyboard.send_key_up(vk); }
+
+void AppModules::key_up(int vk) {
+    const platform::Point at = host.pointer.position();
+    const int right = primary_screen_at_start.width() - 1;
+    const int bottom = primary_screen_at_start.height() - 1;
+    if ((at.x == 0 || at.x == right) && (at.y == 0 || at.y == bottom))
+        throw Error("the pointer stands in a corner of the screen (" + std::to_string(at.x) + ", " +
+                    std::to_string(at.y) + "): no key-up is sent");
+    host.keyboard.send_key_up(vk);
+    host.clock.sleep(0.1);
+}
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "appmodules/image_search.h"
+#include "appmodules/user32.h"
 #include "core/command_pool.h"
 #include "core/settings.h"
 #include "core/sound.h"
@@ -49,7 +50,10 @@ public:
     SpeechOutput speech;
     Gui gui;
     CommandPool cp;
+    User32 user32dll;
     std::filesystem::path image_folder;
+    // The primary screen as it was when the component was made.
+    const platform::Rect primary_screen_at_start;
 
     // Speaks the values' joined text on a speech thread of its own and waits for it; a failure
     // of the speech output is swallowed.
@@ -68,6 +72,10 @@ public:
     void get_color();
     // Sends one synthetic key-up for the virtual-key code.
     void send_key_up(int vk);
+    // The UI Automation modules' synthetic key-up: refused with an Error, sending nothing, while
+    // the pointer stands on a corner pixel of the primary screen (a way out for a user whose
+    // keys run away); pauses 0.1 s after sending.
+    void key_up(int vk);
 
     std::filesystem::path image_file() const { return image_folder / "img.png"; }
 

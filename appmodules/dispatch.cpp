@@ -1,9 +1,10 @@
 #include "appmodules/menu_modules.h"
+#include "appmodules/uia_module.h"
 
 namespace velmora {
 
 DispatchTable dispatch_table(AppModules& app_modules) {
-    // Kontakt7 is deliberately absent: no window title selects it.
+    // Kontakt7 and Kontakt7New are deliberately absent: no window title selects them.
     return {
         {"Kontakt (x64 bridged)",
          [&app_modules](platform::WindowHandle h) { return KontaktModule::create(app_modules, h); }},
@@ -13,6 +14,8 @@ DispatchTable dispatch_table(AppModules& app_modules) {
          [&app_modules](platform::WindowHandle h) { return Serum::create(app_modules, h); }},
         {"Icarus (x64 bridged)",
          [&app_modules](platform::WindowHandle h) { return Icarus::create(app_modules, h); }},
+        {"UVIWorkstation (x64 bridged)",
+         [&app_modules](platform::WindowHandle h) { return Uvi::create(app_modules, h); }},
     };
 }
 

@@ -52,7 +52,7 @@ public:
     Icarus(AppModules& app_modules, platform::WindowHandle hwnd);
 };
 
-// The window titles the main loop serves with a menu-based module, in dispatch order, each with
+// The window titles the main loop serves with a module, in dispatch order, each with
 // the function that builds its module.
 DispatchTable dispatch_table(AppModules& app_modules);
 

@@ -14,6 +14,12 @@ struct KeyEvent {
 
 // A system-wide key observer; it never takes keys away from the applications. Destroying it
 // removes it.
+// GetAsyncKeyState's two bits.
+struct AsyncKeyState {
+    bool down = false;                 // the key is down at the moment of the query
+    bool pressed_since_query = false;  // it was pressed since the previous query
+};
+
 class KeyboardHook {
 public:
     virtual ~KeyboardHook() = default;
@@ -28,6 +34,9 @@ public:
     // key that types no printable character (Enter, arrows, modifiers).
     virtual std::optional<char32_t> key_character(int vk) = 0;
     virtual bool is_key_down(int vk) = 0;
+    // The key's state and whether it was pressed since the previous query, which this query
+    // clears. The generic Shift, Ctrl and Alt codes stand for either key of the pair.
+    virtual AsyncKeyState async_key_state(int vk) = 0;
     // Sends one synthetic key-up event.
     virtual void send_key_up(int vk) = 0;
 };

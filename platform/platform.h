@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/automation.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/environment.h"
@@ -29,6 +30,7 @@ struct Platform {
     Pointer& pointer;
     Screen& screen;
     CommandInterpreter& shell;
+    Automation& automation;
 };
 
 // The backend of this build, made once by main().

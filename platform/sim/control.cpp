@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/sim/control_automation.h"
 #include "platform/sim/sim_desktop.h"
 
 namespace platform::sim {
@@ -106,6 +107,8 @@ std::string run_control_command(SimDesktop& desktop, const std::string& line) {
             out << event.kind << ": " << detail << "\n";
         }
     } else if (verb == "pointer") {
+        Point to;
+        if (in >> to.x >> to.y) desktop.set_position(to);
         const Point p = desktop.position();
         out << p.x << " " << p.y << "\n";
     } else if (verb == "fill") {
@@ -113,6 +116,8 @@ std::string run_control_command(SimDesktop& desktop, const std::string& line) {
         int r = 0, g = 0, b = 0;
         in >> area.left >> area.top >> area.right >> area.bottom >> r >> g >> b;
         desktop.fill(area, static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b));
+    } else if (verb == "uia") {
+        return run_automation_command(desktop, in);
     } else {
         return "error: unknown command " + verb;
     }

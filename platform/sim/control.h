@@ -19,8 +19,9 @@ class SimDesktop;
 //   answer N                                                answer the oldest open box with N
 //   boxes                                                   the open boxes, one a line
 //   events                                                  every event so far, "kind: detail"
-//   pointer                                                 the pointer position
+//   pointer [X Y]                                           the pointer position (moved first when given)
 //   fill LEFT TOP RIGHT BOTTOM R G B                        paint the screen
+//   uia ...                                                 the UI Automation world (control_automation.h)
 class ControlServer {
 public:
     ControlServer(SimDesktop& desktop, std::filesystem::path socket_path);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sim/sim_automation.h"
 
 namespace platform::sim {
 
@@ -54,6 +55,8 @@ public:
     ~SimDesktop() override;
 
     Platform& platform() { return platform_; }
+    // The simulated UI Automation world.
+    SimAutomation& automation() { return automation_; }
 
     // ---- what the program did
     std::vector<Event> events() const;
@@ -134,6 +137,8 @@ public:
     std::unique_ptr<KeyboardHook> install_hook(std::function<void(const KeyEvent&)> on_event) override;
     std::optional<char32_t> key_character(int vk) override;
     bool is_key_down(int vk) override;
+    AsyncKeyState async_key_state(int vk) override;
+    // Records a "key-up" event and releases the key, as an injected event.
     void send_key_up(int vk) override;
     // Pointer
     Point position() override;
@@ -159,7 +164,11 @@ private:
     void remove_hook(std::uint64_t id);
     bool reader_running(ScreenReader reader) const;
     void dispatch_key(int vk, bool down, bool injected);
+    // Under the lock: the key, and the generic Shift, Ctrl or Alt code of a left or right one,
+    // were pressed since their last query.
+    void note_key_pressed(int vk);
 
+    SimAutomation automation_{*this};
     Platform platform_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
@@ -192,6 +201,7 @@ private:
     std::map<std::uint64_t, std::function<void(const KeyEvent&)>> hooks_;
     std::uint64_t next_hook_id_ = 1;
     std::set<int> keys_down_;
+    std::set<int> pressed_since_query_;
 
     Point pointer_{0, 0};
     bool left_down_ = false;

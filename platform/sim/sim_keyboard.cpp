@@ -31,10 +31,12 @@ void SimDesktop::dispatch_key(int vk, bool down, bool injected) {
     std::vector<std::function<void(const KeyEvent&)>> hooks;
     {
         std::lock_guard lock(mutex_);
-        if (down)
+        if (down) {
             keys_down_.insert(vk);
-        else
+            note_key_pressed(vk);
+        } else {
             keys_down_.erase(vk);
+        }
         for (const auto& [id, hook] : hooks_) hooks.push_back(hook);
     }
     const KeyEvent event{vk, down, injected};
@@ -65,6 +67,9 @@ bool SimDesktop::is_key_down(int vk) {
     return keys_down_.count(vk) > 0;
 }
 
-void SimDesktop::send_key_up(int vk) { record("key-up", std::to_string(vk)); }
+void SimDesktop::send_key_up(int vk) {
+    record("key-up", std::to_string(vk));
+    dispatch_key(vk, false, true);
+}
 
 }  // namespace platform::sim

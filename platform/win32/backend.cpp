@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "platform/win32/automation.h"
 #include "platform/win32/desktop.h"
 #include "platform/win32/dialogs.h"
 #include "platform/win32/environment.h"
@@ -30,8 +31,9 @@ private:
     win32::Win32Pointer pointer_;
     win32::Win32Screen screen_;
     win32::Win32CommandInterpreter shell_;
+    win32::Win32Automation automation_;
     Platform platform_{dialogs_, instance_, sound_,   speech_,  environment_, clock_,
-                       desktop_, keyboard_, pointer_, screen_,  shell_};
+                       desktop_, keyboard_, pointer_, screen_,  shell_,       automation_};
 };
 
 }  // namespace

@@ -107,6 +107,11 @@ std::optional<char32_t> Win32Keyboard::key_character(int vk) {
 
 bool Win32Keyboard::is_key_down(int vk) { return (::GetAsyncKeyState(vk) & 0x8000) != 0; }
 
+AsyncKeyState Win32Keyboard::async_key_state(int vk) {
+    const SHORT state = ::GetAsyncKeyState(vk);
+    return {(state & 0x8000) != 0, (state & 0x0001) != 0};
+}
+
 void Win32Keyboard::send_key_up(int vk) {
     INPUT input{};
     input.type = INPUT_KEYBOARD;

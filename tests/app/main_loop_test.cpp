@@ -166,6 +166,37 @@ TEST_F(MainLoopTest, QuitLogsPlaysTheShutdownSoundToItsEndAndSpeaks) {
     EXPECT_TRUE(loop->active_app()->running);
 }
 
+TEST_F(MainLoopTest, UviTitleBuildsTheUiAutomationModuleAndAFailedWalkDoesNotEndTheProgram) {
+    auto& world = sim.automation();
+    world.clear();
+    auto window = platform::sim::sim_element(platform::ControlType::window, "UVI");
+    window.pid = 1;  // the pid that front() gives its windows
+    world.add_window(100, window);
+    world.add_element(101, 100, platform::sim::sim_element(platform::ControlType::button, "Play"));
+    make_loop();
+    front("UVIWorkstation (x64 bridged)");
+    ASSERT_TRUE(loop->active_app());
+    const auto uvi = loop->active_app();
+    EXPECT_EQ(uvi->title, "UVIWorkstation");
+    EXPECT_TRUE(uvi->running);
+    EXPECT_EQ(keys(), std::vector<std::string>{"<CTRL>+<ALT>+q"});  // no key of its own
+    EXPECT_TRUE(sim.wait_for_event("speech", "sapi: Refreshing done", 5s));
+    front("Notepad");
+    EXPECT_FALSE(uvi->running);  // its key-polling thread ends
+
+    // A walk that fails while the module is built leaves the program running.
+    world.set_failing(platform::sim::AutomationOp::walk, true);
+    sim.clear_events();
+    front("UVIWorkstation (x64 bridged)");
+    ASSERT_TRUE(loop->active_app());
+    EXPECT_FALSE(loop->active_app()->running);
+    EXPECT_TRUE(sim.events_of("box").empty());
+    EXPECT_TRUE(sim.wait_for_event("speech", "sapi: Can't load the UVIWorkstation module", 5s));
+    EXPECT_FALSE(loop->pass());
+    EXPECT_TRUE(sim.events_of("box").empty());
+    world.clear();
+}
+
 TEST_F(MainLoopTest, QuitKeyReachesTheLoopThroughTheListener) {
     make_loop("{\"play_start_shutdown_sounds\": 0}");
     front("Notepad");

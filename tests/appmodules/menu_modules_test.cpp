@@ -321,6 +321,7 @@ TEST_F(MenuModules, ClearedRunningFlagStopsClicksAndDragsAlreadyQueued) {
 
 TEST_F(MenuModules, DroppedModuleIsFreedWhileTheTableStillHoldsItsCallbacks) {
     for (const auto& [title, make] : dispatch_table(*app)) {
+        if (title == "UVIWorkstation (x64 bridged)") continue;  // no menu and no key of its own
         SCOPED_TRACE(title);
         hotkeys.clear();
         auto module = make(plugin_window);
@@ -342,12 +343,13 @@ TEST_F(MenuModules, DroppedModuleIsFreedWhileTheTableStillHoldsItsCallbacks) {
     }
 }
 
-TEST_F(MenuModules, DispatchTableServesTheFourTitlesInOrder) {
+TEST_F(MenuModules, DispatchTableServesTheFiveTitlesInOrder) {
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"Kontakt (x64 bridged)", "Kontakt"},
         {"Content Missing", "ContentMissing"},
         {"Serum (x64 bridged)", "Serum"},
         {"Icarus (x64 bridged)", "Icarus"},
+        {"UVIWorkstation (x64 bridged)", "UVIWorkstation"},
     };
     const auto table = dispatch_table(*app);
     ASSERT_EQ(table.size(), expected.size());
@@ -358,6 +360,7 @@ TEST_F(MenuModules, DispatchTableServesTheFourTitlesInOrder) {
         EXPECT_EQ(module->hwnd, plugin_window);
         EXPECT_TRUE(module->running);
         EXPECT_FALSE(module->menu_activated);
+        module->running = false;  // as the main loop does when it gives a module up
     }
 }
 
