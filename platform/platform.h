@@ -8,6 +8,7 @@
 #include "platform/instance.h"
 #include "platform/keyboard.h"
 #include "platform/pointer.h"
+#include "platform/processes.h"
 #include "platform/screen.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
@@ -29,6 +30,7 @@ struct Platform {
     Pointer& pointer;
     Screen& screen;
     CommandInterpreter& shell;
+    Processes& processes;
 };
 
 // The backend of this build, made once by main().

@@ -7,7 +7,7 @@
 namespace platform::sim {
 
 SimDesktop::SimDesktop()
-    : platform_{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this},
+    : platform_{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this, processes_},
       pid_(static_cast<std::uint32_t>(::getpid())) {
     set_screen(screen_bounds_, primary_);
 }

@@ -5,6 +5,7 @@
 #include "platform/win32/instance.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/pointer.h"
+#include "platform/win32/processes.h"
 #include "platform/win32/screen.h"
 #include "platform/win32/shell.h"
 #include "platform/win32/sound.h"
@@ -30,8 +31,9 @@ private:
     win32::Win32Pointer pointer_;
     win32::Win32Screen screen_;
     win32::Win32CommandInterpreter shell_;
+    win32::Win32Processes processes_;
     Platform platform_{dialogs_, instance_, sound_,   speech_,  environment_, clock_,
-                       desktop_, keyboard_, pointer_, screen_,  shell_};
+                       desktop_, keyboard_, pointer_, screen_,  shell_,       processes_};
 };
 
 }  // namespace
