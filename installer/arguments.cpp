@@ -26,7 +26,8 @@ std::uint32_t read_pid(const std::string& text) {
     unsigned long long value = 0;
     for (std::size_t i = first; i < last; ++i) {
         const char c = text[i];
-        if (c < '0' || c > '9') throw velmora::Error("the process id " + in_quotes(text) + " is not an integer");
+        if (c < '0' || c > '9')
+            throw velmora::Error("the process id " + in_quotes(text) + " is not an integer");
         value = value * 10 + static_cast<unsigned>(c - '0');
         if (value > std::numeric_limits<std::uint32_t>::max())
             throw velmora::Error("the process id " + in_quotes(text) + " is out of range");
@@ -63,8 +64,8 @@ void escape_into(std::string& out, std::string_view text) {
 Arguments read_arguments(const std::vector<std::string>& argument_list) {
     const auto argument = [&](std::size_t position) -> const std::string& {
         if (position >= argument_list.size())
-            throw velmora::Error("argument " + std::to_string(position) + " (" + argument_names[position - 1] +
-                                 ") is missing");
+            throw velmora::Error("argument " + std::to_string(position) + " (" +
+                                 argument_names[position - 1] + ") is missing");
         return argument_list[position];
     };
     Arguments arguments;

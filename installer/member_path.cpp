@@ -25,7 +25,8 @@ std::vector<std::string> split_steps(std::string_view text) {
     std::size_t at = 0;
     while (at <= text.size()) {
         const auto slash = text.find('/', at);
-        const auto step = text.substr(at, slash == std::string_view::npos ? std::string_view::npos : slash - at);
+        const auto step =
+            text.substr(at, slash == std::string_view::npos ? std::string_view::npos : slash - at);
         if (!step.empty() && step != "." && step != "..") steps.emplace_back(step);
         if (slash == std::string_view::npos) break;
         at = slash + 1;

@@ -28,7 +28,9 @@ fs::path path_of(const std::string& utf8) { return fs::path(std::u8string(utf8.b
 class Installer {
 public:
     Installer(const Facilities& system, fs::path working_folder)
-        : system_(system), working_folder_(std::move(working_folder)), extraction_folder_(working_folder_ / "tmp") {}
+        : system_(system),
+          working_folder_(std::move(working_folder)),
+          extraction_folder_(working_folder_ / "tmp") {}
 
     void run(const std::vector<std::string>& argument_list) {
         if (argument_list.size() < 2) return;
@@ -39,7 +41,8 @@ public:
         for (const auto& [path, text] : archives) extract_archive(path, text);
         if (!errors_.empty()) {
             for (const auto& error : errors_)
-                system_.dialogs.message_box(error, "Error extracting", platform::mb::ok | platform::mb::icon_asterisk);
+                system_.dialogs.message_box(error, "Error extracting",
+                                            platform::mb::ok | platform::mb::icon_asterisk);
             return;
         }
         write_script({system_.environment.process_id(), text_of(working_folder_), arguments.install_dir,
@@ -72,7 +75,8 @@ private:
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string name = text_of(entry.path().filename());
             if (name.empty() || name.front() == '.') continue;
-            entries.emplace_back(entry.path(), temp_path + static_cast<char>(fs::path::preferred_separator) + name);
+            entries.emplace_back(entry.path(),
+                                 temp_path + static_cast<char>(fs::path::preferred_separator) + name);
         }
         return entries;
     }
@@ -101,7 +105,8 @@ private:
                 const auto error = std::current_exception();
                 ++tries;
                 errors_.push_back(velmora::error_text(error));
-                velmora::log::error("Error while attempting to extract file: " + velmora::error_text(error), error);
+                velmora::log::error("Error while attempting to extract file: " + velmora::error_text(error),
+                                    error);
                 system_.clock.sleep(0.5);
                 system_.clock.sleep(0.5);
             }
@@ -145,7 +150,8 @@ long long process_exists(platform::Processes& processes, const std::string& proc
     try {
         const std::string wanted = velmora::utf8_lower(process_name);
         for (const auto& process : processes.running_processes())
-            if (velmora::utf8_lower(process.executable_name).find(wanted) != std::string::npos) return process.id;
+            if (velmora::utf8_lower(process.executable_name).find(wanted) != std::string::npos)
+                return process.id;
         return -1;
     } catch (...) {
         const auto error = std::current_exception();

@@ -20,7 +20,9 @@ std::string utf8_of(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-std::filesystem::path path_of(const std::string& utf8) { return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())); }
+std::filesystem::path path_of(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 std::string libzip_error_text(int code) {
     zip_error_t error;
@@ -47,7 +49,8 @@ struct ZipArchive::Handle {
     }
 };
 
-ZipArchive::ZipArchive(const std::filesystem::path& file) : handle_(std::make_unique<Handle>()), name_(utf8_of(file)) {
+ZipArchive::ZipArchive(const std::filesystem::path& file)
+    : handle_(std::make_unique<Handle>()), name_(utf8_of(file)) {
     // libzip takes an empty file for an empty archive; it is a damaged download.
     std::error_code ec;
     if (std::filesystem::is_regular_file(file, ec) && std::filesystem::file_size(file, ec) == 0 && !ec)
@@ -70,8 +73,8 @@ std::size_t ZipArchive::member_count() const {
 std::string ZipArchive::member_name(std::size_t index) const {
     const char* name = zip_get_name(handle_->archive, index, ZIP_FL_ENC_GUESS);
     if (name == nullptr)
-        throw velmora::Error("cannot read the name of member " + std::to_string(index) + " of " + name_ + ": " +
-                             zip_strerror(handle_->archive));
+        throw velmora::Error("cannot read the name of member " + std::to_string(index) + " of " + name_ +
+                             ": " + zip_strerror(handle_->archive));
     return name;
 }
 
@@ -90,7 +93,9 @@ void ZipArchive::extract(std::size_t index, const std::filesystem::path& folder)
     std::error_code ec;
     if (member.folder) {
         std::filesystem::create_directories(target, ec);
-        if (ec) throw velmora::Error("cannot create the folder " + in_quotes(utf8_of(target)) + ": " + ec.message());
+        if (ec)
+            throw velmora::Error("cannot create the folder " + in_quotes(utf8_of(target)) + ": " +
+                                 ec.message());
         return;
     }
     std::filesystem::create_directories(target.parent_path(), ec);

@@ -19,7 +19,9 @@
 namespace platform::sim {
 namespace {
 
-std::filesystem::path proc_dir(std::uint32_t pid) { return std::filesystem::path("/proc") / std::to_string(pid); }
+std::filesystem::path proc_dir(std::uint32_t pid) {
+    return std::filesystem::path("/proc") / std::to_string(pid);
+}
 
 std::string read_whole(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -54,7 +56,8 @@ bool ended(char state) { return state == 'Z' || state == 'X' || state == 'x'; }
 
 std::string windows_style(std::string name) {
     std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".exe") != 0) name += ".exe";
     return name;
 }
@@ -80,7 +83,8 @@ public:
         if (!is_running()) return;
         desktop_.record("terminate", std::to_string(pid_));
         if (::kill(static_cast<pid_t>(pid_), SIGKILL) != 0 && errno != ESRCH)
-            throw ProcessError("cannot terminate process " + std::to_string(pid_) + ": " + std::strerror(errno));
+            throw ProcessError("cannot terminate process " + std::to_string(pid_) + ": " +
+                               std::strerror(errno));
     }
 
 private:
@@ -124,7 +128,8 @@ std::vector<RunningProcess> SimProcesses::running_processes() {
     if (ec) throw ProcessError("cannot list the processes: " + ec.message());
     for (const auto& entry : it) {
         const std::string name = entry.path().filename().string();
-        if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); }))
+        if (name.empty() ||
+            !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); }))
             continue;
         const auto pid = static_cast<std::uint32_t>(std::stoul(name));
         const auto stat = read_stat(pid);
@@ -151,7 +156,8 @@ std::vector<std::string> SimProcesses::own_arguments() {
     return arguments;
 }
 
-std::uint32_t start_detached(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+std::uint32_t start_detached(const std::filesystem::path& executable,
+                             const std::vector<std::string>& arguments,
                              const std::map<std::string, std::string>& environment) {
     // Everything the children need is made before fork(): after it only async-signal-safe calls.
     std::vector<std::string> env_strings;
@@ -169,7 +175,8 @@ std::uint32_t start_detached(const std::filesystem::path& executable, const std:
     // belongs to no one; one pipe brings back its id, the other a failed exec's error.
     int id_pipe[2];
     int exec_pipe[2];
-    if (::pipe2(id_pipe, O_CLOEXEC) != 0) throw ProcessError(std::string("cannot start: ") + std::strerror(errno));
+    if (::pipe2(id_pipe, O_CLOEXEC) != 0)
+        throw ProcessError(std::string("cannot start: ") + std::strerror(errno));
     if (::pipe2(exec_pipe, O_CLOEXEC) != 0) {
         ::close(id_pipe[0]);
         ::close(id_pipe[1]);
@@ -196,7 +203,8 @@ std::uint32_t start_detached(const std::filesystem::path& executable, const std:
         ::waitpid(middle, &ignored, 0);
         if (::read(id_pipe[0], &program, sizeof program) != sizeof program) program = -1;
         // End of file once the program has been exec'd (the pipe closes on exec) or has failed.
-        if (program > 0 && ::read(exec_pipe[0], &exec_error, sizeof exec_error) != sizeof exec_error) exec_error = 0;
+        if (program > 0 && ::read(exec_pipe[0], &exec_error, sizeof exec_error) != sizeof exec_error)
+            exec_error = 0;
     }
     ::close(id_pipe[0]);
     ::close(exec_pipe[0]);

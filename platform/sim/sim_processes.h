@@ -37,7 +37,8 @@ std::string simulated_executable_name(std::uint32_t pid);
 // Starts a program as a process of its own that the caller does not wait for, in the current
 // working folder, with the given arguments (argv[0] included) and environment; gives its id.
 // Throws ProcessError when it cannot be started.
-std::uint32_t start_detached(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+std::uint32_t start_detached(const std::filesystem::path& executable,
+                             const std::vector<std::string>& arguments,
                              const std::map<std::string, std::string>& environment);
 
 }  // namespace platform::sim

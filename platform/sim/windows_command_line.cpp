@@ -16,7 +16,8 @@ std::string take_word(std::string_view text, std::size_t& at) {
     std::string word;
     if (at < text.size() && text[at] == '"') {
         const auto close = text.find('"', at + 1);
-        word = std::string(text.substr(at + 1, close == std::string_view::npos ? std::string_view::npos : close - at - 1));
+        word = std::string(
+            text.substr(at + 1, close == std::string_view::npos ? std::string_view::npos : close - at - 1));
         at = close == std::string_view::npos ? text.size() : close + 1;
         return word;
     }

@@ -90,7 +90,8 @@ std::vector<RunningProcess> Win32Processes::running_processes() {
     do {
         found.push_back({entry.th32ProcessID, wide_to_utf8(entry.szExeFile)});
     } while (::Process32NextW(snapshot.get(), &entry));
-    if (::GetLastError() != ERROR_NO_MORE_FILES) throw ProcessError("cannot list the processes: " + last_error_text());
+    if (::GetLastError() != ERROR_NO_MORE_FILES)
+        throw ProcessError("cannot list the processes: " + last_error_text());
     return found;
 }
 

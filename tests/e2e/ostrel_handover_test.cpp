@@ -2,7 +2,6 @@
 // simulated command interpreter, starts the real ostrel, which ends that Velmora, installs the
 // update and starts its script.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include "platform/sim/sim_desktop.h"
@@ -71,16 +70,19 @@ TEST(OstrelHandOver, StartLineLaunchesOstrelWhichEndsVelmoraInstallsAndStartsThe
     TempDir temp;
     const fs::path update = temp / "temp-TW";
     fs::create_directories(update);
-    testing::ZipWriter().file("velmora.config.json", "{}").file("sounds/new.wav", "RIFF").folder("empty/").write(
-        update / "velmora_app");
+    testing::ZipWriter()
+        .file("velmora.config.json", "{}")
+        .file("sounds/new.wav", "RIFF")
+        .folder("empty/")
+        .write(update / "velmora_app");
 
     // The line Velmora's hand-over gives its interpreter, with the environment Velmora has.
     platform::sim::SimDesktop interpreter;
     interpreter.set_variable("VELMORA_SIM_CONTROL", (install / "velmora.sock").string());
     interpreter.set_variable("VELMORA_SIM_EVENT_LOG", (install / "velmora.events").string());
     const std::string folder = install.path().string();
-    const std::string line = "start \"\" \"" + folder + "\\ostrel.exe\" " + std::to_string(velmora.pid()) + " \"" +
-                             update.string() + "\" \"" + folder + "\" y";
+    const std::string line = "start \"\" \"" + folder + "\\ostrel.exe\" " + std::to_string(velmora.pid()) +
+                             " \"" + update.string() + "\" \"" + folder + "\" y";
     {
         InFolder in(install.path());
         interpreter.run(line);
@@ -96,9 +98,10 @@ TEST(OstrelHandOver, StartLineLaunchesOstrelWhichEndsVelmoraInstallsAndStartsThe
 
     const std::string tmp = folder + "\\tmp";
     EXPECT_EQ(read_file(install / "_updater.bat"),
-              "\r\n@echo off\r\ntimeout 1\r\ntaskkill /t /f /PID " + std::to_string(ostrel.pid()) + "\r\nrobocopy \"" +
-                  tmp + "\" \"" + folder + "\" /MOVE /E\r\n\t\t\t\r\nstart /max \"\" \"velmora.exe\"\r\nrmdir \"" +
-                  tmp + "\"\r\nexit\r\n\t\t\t");
+              "\r\n@echo off\r\ntimeout 1\r\ntaskkill /t /f /PID " + std::to_string(ostrel.pid()) +
+                  "\r\nrobocopy \"" + tmp + "\" \"" + folder +
+                  "\" /MOVE /E\r\n\t\t\t\r\nstart /max \"\" \"velmora.exe\"\r\nrmdir \"" + tmp +
+                  "\"\r\nexit\r\n\t\t\t");
     // Ostrel's events go to a file of its own beside Velmora's.
     const std::string events = read_file(install / "ostrel.events");
     EXPECT_NE(events.find("terminate: " + std::to_string(velmora.pid()) + "\n"), std::string::npos) << events;
@@ -122,10 +125,12 @@ TEST(OstrelHandOver, DriveRootFolderWithItsBackslashDoubledReachesOstrelAsTheRoo
     Started ostrel(interpreter);
     ASSERT_TRUE(ostrel.wait_for_end());
     const std::string log = read_file(work / "Ostrel.log");
-    EXPECT_EQ(first_line(log).rfind(R"(INFO: ['C:\\\\ostrel.exe', '4194305', 'C:\\Temp/temp-TW', 'C:\\', 'y']. )", 0),
+    EXPECT_EQ(first_line(log).rfind(
+                  R"(INFO: ['C:\\\\ostrel.exe', '4194305', 'C:\\Temp/temp-TW', 'C:\\', 'y']. )", 0),
               0u)
         << log;
-    EXPECT_NE(log.find("ERROR: Error while running the program: no process with id 4194305. "), std::string::npos);
+    EXPECT_NE(log.find("ERROR: Error while running the program: no process with id 4194305. "),
+              std::string::npos);
 }
 
 }  // namespace

@@ -52,20 +52,28 @@ TEST(BatchScript, FoldersAndProgramNameAreQuotedWholeWithPercentSignsDoubled) {
         // Blanks stay inside the quotes; the program's name is quoted after an empty title.
         {{7, R"(C:\Program Files\Vel mora)", R"(C:\Program Files\Vel mora)", "y", "vel mora.exe"},
          R"(robocopy "C:\Program Files\Vel mora\tmp" "C:\Program Files\Vel mora" /MOVE /E)",
-         R"(start /max "" "vel mora.exe")", R"(rmdir "C:\Program Files\Vel mora\tmp")"},
+         R"(start /max "" "vel mora.exe")",
+         R"(rmdir "C:\Program Files\Vel mora\tmp")"},
         // "%" would expand a variable; "&" inside quotes is only a character.
         {{7, R"(C:\100%PATH%)", R"(D:\a%b)", "y", "v&m %x%.exe"},
-         R"(robocopy "C:\100%%PATH%%\tmp" "D:\a%%b" /MOVE /E)", R"(start /max "" "v&m %%x%%.exe")",
+         R"(robocopy "C:\100%%PATH%%\tmp" "D:\a%%b" /MOVE /E)",
+         R"(start /max "" "v&m %%x%%.exe")",
          R"(rmdir "C:\100%%PATH%%\tmp")"},
         // The installation folder apart from the working folder: files go there, the program
         // starts from the working folder.
-        {{7, R"(C:\Work)", R"(D:\Target)", "y", "velmora.exe"}, R"(robocopy "C:\Work\tmp" "D:\Target" /MOVE /E)",
-         R"(start /max "" "velmora.exe")", R"(rmdir "C:\Work\tmp")"},
+        {{7, R"(C:\Work)", R"(D:\Target)", "y", "velmora.exe"},
+         R"(robocopy "C:\Work\tmp" "D:\Target" /MOVE /E)",
+         R"(start /max "" "velmora.exe")",
+         R"(rmdir "C:\Work\tmp")"},
         // A drive's root: robocopy reads \" as an escaped quote, so the trailing backslash is doubled.
-        {{7, R"(C:\)", R"(C:\)", "y", "velmora.exe"}, R"(robocopy "C:\\tmp" "C:\\" /MOVE /E)",
-         R"(start /max "" "velmora.exe")", R"(rmdir "C:\\tmp")"},
-        {{7, R"(C:\W)", R"(D:\Target\\)", "y", "velmora.exe"}, R"(robocopy "C:\W\tmp" "D:\Target\\\\" /MOVE /E)",
-         R"(start /max "" "velmora.exe")", R"(rmdir "C:\W\tmp")"},
+        {{7, R"(C:\)", R"(C:\)", "y", "velmora.exe"},
+         R"(robocopy "C:\\tmp" "C:\\" /MOVE /E)",
+         R"(start /max "" "velmora.exe")",
+         R"(rmdir "C:\\tmp")"},
+        {{7, R"(C:\W)", R"(D:\Target\\)", "y", "velmora.exe"},
+         R"(robocopy "C:\W\tmp" "D:\Target\\\\" /MOVE /E)",
+         R"(start /max "" "velmora.exe")",
+         R"(rmdir "C:\W\tmp")"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.robocopy);
@@ -77,7 +85,8 @@ TEST(BatchScript, FoldersAndProgramNameAreQuotedWholeWithPercentSignsDoubled) {
 }
 
 TEST(BatchScript, TextThatWouldEndItsQuotedArgumentIsRefused) {
-    for (const std::string& bad : std::vector<std::string>{"a\"b", "a\r\nexit", "a\nb", std::string("a\0b", 3), "a\x1b"}) {
+    for (const std::string& bad :
+         std::vector<std::string>{"a\"b", "a\r\nexit", "a\nb", std::string("a\0b", 3), "a\x1b"}) {
         SCOPED_TRACE(bad);
         auto working = values();
         working.working_folder = "C:\\" + bad;

@@ -69,7 +69,8 @@ protected:
         fs::create_directories(update);
         // Ostrel waits after each termination; here the wait lasts until the process has gone.
         clock.on_terminated_wait = [this] {
-            for (const auto& pid : details("terminate")) wait_until_gone(static_cast<std::uint32_t>(std::stoul(pid)));
+            for (const auto& pid : details("terminate"))
+                wait_until_gone(static_cast<std::uint32_t>(std::stoul(pid)));
         };
     }
 
@@ -87,7 +88,8 @@ protected:
     ~OstrelTest() override { velmora::log::close(); }
 
     std::vector<std::string> arguments(const std::string& answer = "y") {
-        return {R"(C:\Apps\Tool\ostrel.exe)", std::to_string(velmora.pid()), update.string(), work.string(), answer};
+        return {R"(C:\Apps\Tool\ostrel.exe)", std::to_string(velmora.pid()), update.string(), work.string(),
+                answer};
     }
     int run(const std::vector<std::string>& argument_list) {
         const Facilities system{sim, sim, clock, sim, sim.platform().processes};
@@ -117,7 +119,8 @@ protected:
     static std::set<std::string> tree(const fs::path& folder) {
         std::set<std::string> found;
         if (!fs::exists(fs::symlink_status(folder))) return found;
-        for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+        for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
+             ++it) {
             const std::string relative = fs::relative(it->path(), folder).generic_string();
             const bool folder_entry = it->is_directory() && !it->is_symlink();
             found.insert(relative + (folder_entry ? "/" : ""));
@@ -128,8 +131,9 @@ protected:
     // The script as Ostrel should write it here, with Velmora's stand-in as the program.
     std::string expected_script(const std::string& answer = "y") const {
         const std::string tmp = work.string() + "\\tmp";
-        std::string script = "\r\n@echo off\r\ntimeout 1\r\ntaskkill /t /f /PID " + std::to_string(sim.process_id()) +
-                             "\r\nrobocopy \"" + tmp + "\" \"" + work.string() + "\" /MOVE /E\r\n\t\t\t\r\n";
+        std::string script = "\r\n@echo off\r\ntimeout 1\r\ntaskkill /t /f /PID " +
+                             std::to_string(sim.process_id()) + "\r\nrobocopy \"" + tmp + "\" \"" +
+                             work.string() + "\" /MOVE /E\r\n\t\t\t\r\n";
         if (answer == "y") script += "start /max \"\" \"sleep.exe\"\r\n";
         return script + "rmdir \"" + tmp + "\"\r\nexit\r\n\t\t\t";
     }

@@ -26,7 +26,8 @@ TEST_F(OstrelTest, OnlyThePidGivenIsLoggedByTheGuardAndVelmoraKeepsRunning) {
     EXPECT_EQ(run({"ostrel.exe", std::to_string(velmora.pid())}), 0);
     const auto errors = log_lines_starting("ERROR: ");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("ERROR: Error while running the program: argument 2 (the update folder) is missing. ", 0),
+    EXPECT_EQ(errors[0].rfind(
+                  "ERROR: Error while running the program: argument 2 (the update folder) is missing. ", 0),
               0u);
     EXPECT_NE(log().find("Traceback"), std::string::npos);
     EXPECT_TRUE(velmora_runs());
@@ -37,7 +38,8 @@ TEST_F(OstrelTest, EndedProcessStopsTheRunBeforeAnythingIsExtracted) {
     auto list = arguments();
     list[1] = "4194305";  // above every Linux process id
     run(list);
-    const auto errors = log_lines_starting("ERROR: Error while running the program: no process with id 4194305. ");
+    const auto errors =
+        log_lines_starting("ERROR: Error while running the program: no process with id 4194305. ");
     EXPECT_EQ(errors.size(), 1u) << log();
     EXPECT_TRUE(fs::exists(update / "velmora_app"));
     EXPECT_FALSE(fs::exists(tmp));
@@ -59,7 +61,7 @@ TEST_F(OstrelTest, EndsVelmoraExtractsDeletesTheArchiveAndWritesAndStartsTheScri
     EXPECT_TRUE(velmora_ended());
     EXPECT_EQ(details("terminate"), std::vector<std::string>{std::to_string(velmora.pid())});
     EXPECT_EQ(tree(tmp), (std::set<std::string>{"a.txt", "empty/", "sub/", "sub/deeper/", "sub/deeper/b.txt",
-                                                 "win/", "win/style.txt"}));
+                                                "win/", "win/style.txt"}));
     EXPECT_EQ(read_file(tmp / "a.txt"), "replaced");
     EXPECT_EQ(read_file(tmp / "sub/deeper/b.txt"), "bee");
     EXPECT_FALSE(fs::exists(update / "velmora_app"));
@@ -68,11 +70,12 @@ TEST_F(OstrelTest, EndsVelmoraExtractsDeletesTheArchiveAndWritesAndStartsTheScri
     EXPECT_EQ(read_file(work / "_updater.bat"), expected_script());
     EXPECT_EQ(details("command"), std::vector<std::string>{"start /max _updater.bat"});
     EXPECT_TRUE(details("box").empty());
-    EXPECT_EQ(log_lines_starting("INFO: Processing " + (update / "velmora_app").string() + ". ").size(), 1u) << log();
+    EXPECT_EQ(log_lines_starting("INFO: Processing " + (update / "velmora_app").string() + ". ").size(), 1u)
+        << log();
     EXPECT_TRUE(log_lines_starting("ERROR").empty()) << log();
     // The argument list is the first record, the paths' separators as given.
-    EXPECT_EQ(log().rfind("INFO: ['C:\\\\Apps\\\\Tool\\\\ostrel.exe', '" + std::to_string(velmora.pid()) + "', '" +
-                              update.string() + "', '" + work.string() + "', 'y']. ",
+    EXPECT_EQ(log().rfind("INFO: ['C:\\\\Apps\\\\Tool\\\\ostrel.exe', '" + std::to_string(velmora.pid()) +
+                              "', '" + update.string() + "', '" + work.string() + "', 'y']. ",
                           0),
               0u)
         << log();
@@ -121,7 +124,8 @@ TEST_F(OstrelTest, DamagedMemberFailsThreeTimesWithThreeBoxesAndRecordsOthersSti
         EXPECT_EQ(box.rfind(box_prefix + "cannot read member 'bad.bin': ", 0), 0u) << box;
         EXPECT_EQ(box.substr(box.size() - 5), "|0x40");
     }
-    const auto records = log_lines_starting("ERROR: Error while attempting to extract file: cannot read member 'bad.bin'");
+    const auto records =
+        log_lines_starting("ERROR: Error while attempting to extract file: cannot read member 'bad.bin'");
     EXPECT_EQ(records.size(), 3u) << log();
     EXPECT_EQ(tree(tmp), (std::set<std::string>{"good1.txt", "good2.txt"}));  // no half-written file
     EXPECT_FALSE(fs::exists(update / "velmora_app"));
@@ -180,7 +184,8 @@ TEST_F(OstrelTest, EntryThatIsNoArchiveEndsTheRunThereEntriesBeforeItDone) {
     write_file(update / "empty.zip", "");
     // The file system's own order decides which entries come before the first bad one.
     std::vector<std::string> order;
-    for (const auto& entry : fs::directory_iterator(update)) order.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(update))
+        order.push_back(entry.path().filename().string());
     const auto bad = std::find_if(order.begin(), order.end(), [](const std::string& name) {
         return name == "a-folder" || name == "notes.txt" || name == "empty.zip";
     });
@@ -249,8 +254,8 @@ TEST_F(OstrelTest, TmpThatIsALinkIsRefusedAndWhatItPointsToIsLeftAlone) {
     ZipWriter().file("new.txt", "new").write(update / "velmora_app");
 
     run();
-    EXPECT_EQ(log_lines_starting("ERROR: Error while running the program: the extraction folder " + tmp.string() +
-                                 " is a link; it is not used. ")
+    EXPECT_EQ(log_lines_starting("ERROR: Error while running the program: the extraction folder " +
+                                 tmp.string() + " is a link; it is not used. ")
                   .size(),
               1u)
         << log();
@@ -263,8 +268,9 @@ TEST_F(OstrelTest, UnquotableInstallationFolderIsRefusedWithAnErrorRecordAndNoSc
     auto list = arguments();
     list[3] = "C:\\Apps\" & del /q C:\\x & \"";
     run(list);
-    const auto errors = log_lines_starting("ERROR: Error while running the program: refused to write the batch script: "
-                                           "the installation folder ");
+    const auto errors = log_lines_starting(
+        "ERROR: Error while running the program: refused to write the batch script: "
+        "the installation folder ");
     EXPECT_EQ(errors.size(), 1u) << log();
     EXPECT_FALSE(fs::exists(work / "_updater.bat"));
     EXPECT_TRUE(details("command").empty());
@@ -282,10 +288,11 @@ TEST_F(OstrelTest, ScriptIsWrittenInTheAnsiCodePageOrNotAtAll) {
     list[1] = std::to_string(other.pid());
     list[3] = "C:\\Euro\xE2\x82\xAC";  // the simulated code page, ISO 8859-1, has no euro sign
     run(list);
-    EXPECT_EQ(log_lines_starting("ERROR: Error while running the program: the text holds a character that the "
-                                 "system's ANSI code page lacks. ")
-                  .size(),
-              1u)
+    EXPECT_EQ(
+        log_lines_starting("ERROR: Error while running the program: the text holds a character that the "
+                           "system's ANSI code page lacks. ")
+            .size(),
+        1u)
         << log();
     EXPECT_FALSE(fs::exists(work / "_updater.bat"));
 }
@@ -295,7 +302,8 @@ TEST(ProcessExists, FindsTheFirstProcessWhoseNameContainsTheTextIgnoringCase) {
     auto& processes = sim.platform().processes;
     const std::string own = platform::sim::simulated_executable_name(static_cast<std::uint32_t>(::getpid()));
     std::string upper = own;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
     const long long found = process_exists(processes, upper.substr(0, upper.size() - 4));
     ASSERT_GT(found, 0);
     EXPECT_EQ(platform::sim::simulated_executable_name(static_cast<std::uint32_t>(found)), own);

@@ -1,7 +1,6 @@
 // The simulated desktop's processes (real ones), its command interpreter's reading of "start"
 // lines, and its ANSI code page.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include "platform/sim/child_process.h"
@@ -17,7 +16,8 @@ TEST(WindowsCommandLine, ArgumentsSplitAsTheCRuntimeSplitsThem) {
         std::vector<std::string> arguments;
     };
     const Case cases[] = {
-        {R"(4242 "C:\Temp/temp-TW" "C:\Apps\Tool" y)", {"4242", R"(C:\Temp/temp-TW)", R"(C:\Apps\Tool)", "y"}},
+        {R"(4242 "C:\Temp/temp-TW" "C:\Apps\Tool" y)",
+         {"4242", R"(C:\Temp/temp-TW)", R"(C:\Apps\Tool)", "y"}},
         // A folder at a drive's root written with its backslash doubled arrives as C:\.
         {R"(4242 "C:\Temp" "C:\\" y)", {"4242", R"(C:\Temp)", R"(C:\)", "y"}},
         // Written with one backslash, the quote is escaped and the rest runs together.
@@ -31,7 +31,8 @@ TEST(WindowsCommandLine, ArgumentsSplitAsTheCRuntimeSplitsThem) {
 }
 
 TEST(WindowsCommandLine, StartLinesGiveTitleSwitchesProgramAndTheRest) {
-    const auto handover = parse_start_command(R"(start "" "C:\Program Files\V\ostrel.exe" 42 "C:\T" "C:\\" y)");
+    const auto handover =
+        parse_start_command(R"(start "" "C:\Program Files\V\ostrel.exe" 42 "C:\T" "C:\\" y)");
     ASSERT_TRUE(handover);
     EXPECT_EQ(handover->title, "");
     EXPECT_TRUE(handover->switches.empty());

@@ -50,7 +50,8 @@ public:
                 zip_discard(archive);
                 throw std::runtime_error("cannot add " + m.name + ": " + reason);
             }
-            if (m.stored) zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+            if (m.stored)
+                zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
             if (m.link)
                 zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
                                                  static_cast<zip_uint32_t>(0120777) << 16);
