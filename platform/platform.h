@@ -9,6 +9,7 @@
 #include "platform/instance.h"
 #include "platform/keyboard.h"
 #include "platform/pointer.h"
+#include "platform/processes.h"
 #include "platform/screen.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
@@ -31,6 +32,7 @@ struct Platform {
     Screen& screen;
     CommandInterpreter& shell;
     Automation& automation;
+    Processes& processes;
 };
 
 // The backend of this build, made once by main().

@@ -7,7 +7,8 @@
 namespace platform::sim {
 
 SimDesktop::SimDesktop()
-    : platform_{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this, automation_},
+    : platform_{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this, automation_,
+                processes_},
       pid_(static_cast<std::uint32_t>(::getpid())) {
     set_screen(screen_bounds_, primary_);
 }

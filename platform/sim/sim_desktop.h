@@ -14,6 +14,7 @@
 
 #include "platform/platform.h"
 #include "platform/sim/sim_automation.h"
+#include "platform/sim/sim_processes.h"
 
 namespace platform::sim {
 
@@ -119,6 +120,7 @@ public:
     // Environment
     std::optional<std::string> get_variable(const std::string& name) override;
     std::string ansi_to_utf8(std::string_view text) override;
+    std::string utf8_to_ansi(std::string_view text) override;
     std::uint32_t process_id() override;
     std::filesystem::path temp_folder() override;
     // Clock
@@ -152,7 +154,9 @@ public:
     Rect primary_screen() override;
     Image capture(Rect area) override;
     // CommandInterpreter: records the command line ("command" event) and gives the scripted exit
-    // code (0 unless set).
+    // code (0 unless set). A "start" line whose program is one of this build's programs
+    // ("<folder>\ostrel.exe" is the build's ostrel) launches it for real, with the arguments split
+    // by the Windows rules, and records "process-start" with its id; other lines are only recorded.
     int run(const std::string& command_line) override;
     void set_command_exit_code(int code);
 
@@ -169,6 +173,7 @@ private:
     void note_key_pressed(int vk);
 
     SimAutomation automation_{*this};
+    SimProcesses processes_{*this};
     Platform platform_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;

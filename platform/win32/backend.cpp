@@ -6,6 +6,7 @@
 #include "platform/win32/instance.h"
 #include "platform/win32/keyboard.h"
 #include "platform/win32/pointer.h"
+#include "platform/win32/processes.h"
 #include "platform/win32/screen.h"
 #include "platform/win32/shell.h"
 #include "platform/win32/sound.h"
@@ -32,8 +33,9 @@ private:
     win32::Win32Screen screen_;
     win32::Win32CommandInterpreter shell_;
     win32::Win32Automation automation_;
-    Platform platform_{dialogs_, instance_, sound_,   speech_,  environment_, clock_,
-                       desktop_, keyboard_, pointer_, screen_,  shell_,       automation_};
+    win32::Win32Processes processes_;
+    Platform platform_{dialogs_, instance_, sound_,   speech_,      environment_, clock_,    desktop_,
+                       keyboard_, pointer_, screen_, shell_,        automation_,   processes_};
 };
 
 }  // namespace

@@ -98,6 +98,8 @@ public:
         return program_.wait(timeout);
     }
 
+    pid_t pid() const { return program_.pid(); }
+
 private:
     std::filesystem::path socket_;
     std::filesystem::path event_log_;

@@ -4,11 +4,13 @@
                                  press BUTTON (default IDOK) and wait until the box is gone
      foreground TITLE            bring the window with exactly that title to the front
      front                       print the foreground window's title
+     pid EXE                     wait for a process with that executable name, print its id
    Waits end after WININPUT_TIMEOUT_MS (default 30000). Exit status: 0 done, 1 not found in
    time, 2 bad usage, 3 the box stayed open, 4 SendInput refused. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 static DWORD timeout_ms(void) {
     wchar_t value[32];
@@ -94,12 +96,35 @@ static int front(void) {
     return 0;
 }
 
+static int pid_of(const wchar_t* executable) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snapshot != INVALID_HANDLE_VALUE) {
+            PROCESSENTRY32W entry;
+            entry.dwSize = sizeof entry;
+            for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+                if (_wcsicmp(entry.szExeFile, executable) == 0) {
+                    CloseHandle(snapshot);
+                    printf("%lu\n", (unsigned long)entry.th32ProcessID);
+                    fflush(stdout);
+                    return 0;
+                }
+            }
+            CloseHandle(snapshot);
+        }
+        if (GetTickCount() - start > timeout_ms()) return 1;
+        Sleep(20);
+    }
+}
+
 int wmain(int argc, wchar_t** argv) {
     if (argc >= 2 && wcscmp(argv[1], L"keys") == 0) return keys(argc - 2, argv + 2);
     if ((argc == 3 || argc == 4) && wcscmp(argv[1], L"closebox") == 0)
         return closebox(argv[2], argc == 4 ? (WPARAM)_wtoi(argv[3]) : IDOK);
     if (argc == 3 && wcscmp(argv[1], L"foreground") == 0) return foreground(argv[2]);
     if (argc == 2 && wcscmp(argv[1], L"front") == 0) return front();
-    fprintf(stderr, "usage: wininput keys VK... | closebox CAPTION [BUTTON] | foreground TITLE | front\n");
+    if (argc == 3 && wcscmp(argv[1], L"pid") == 0) return pid_of(argv[2]);
+    fprintf(stderr, "usage: wininput keys VK... | closebox CAPTION [BUTTON] | foreground TITLE | front | pid EXE\n");
     return 2;
 }

@@ -1,4 +1,4 @@
-#include "core/utf8.h"
+#include "common/utf8.h"
 
 #include <algorithm>
 #include <array>

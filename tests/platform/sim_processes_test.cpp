@@ -1,0 +1,95 @@
+// The simulated desktop's processes (real ones), its command interpreter's reading of "start"
+// lines, and its ANSI code page.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/sim/child_process.h"
+#include "platform/sim/sim_desktop.h"
+#include "platform/sim/windows_command_line.h"
+
+namespace platform::sim {
+namespace {
+
+TEST(WindowsCommandLine, ArgumentsSplitAsTheCRuntimeSplitsThem) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {R"(4242 "C:\Temp/temp-TW" "C:\Apps\Tool" y)",
+         {"4242", R"(C:\Temp/temp-TW)", R"(C:\Apps\Tool)", "y"}},
+        // A folder at a drive's root written with its backslash doubled arrives as C:\.
+        {R"(4242 "C:\Temp" "C:\\" y)", {"4242", R"(C:\Temp)", R"(C:\)", "y"}},
+        // Written with one backslash, the quote is escaped and the rest runs together.
+        {R"(4242 "C:\" y)", {"4242", R"(C:" y)"}},
+        {R"(a\\\"b c\\d "e f"g)", {R"(a\"b)", R"(c\\d)", "e fg"}},
+        {R"("a""b" "" x)", {R"(a"b)", "", "x"}},
+        {"  \tspaced\t  out  ", {"spaced", "out"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(split_windows_arguments(c.text), c.arguments) << c.text;
+}
+
+TEST(WindowsCommandLine, StartLinesGiveTitleSwitchesProgramAndTheRest) {
+    const auto handover =
+        parse_start_command(R"(start "" "C:\Program Files\V\ostrel.exe" 42 "C:\T" "C:\\" y)");
+    ASSERT_TRUE(handover);
+    EXPECT_EQ(handover->title, "");
+    EXPECT_TRUE(handover->switches.empty());
+    EXPECT_EQ(handover->program, R"(C:\Program Files\V\ostrel.exe)");
+    EXPECT_EQ(handover->arguments, R"(42 "C:\T" "C:\\" y)");
+
+    const auto script = parse_start_command("start /max _updater.bat");
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->switches, std::vector<std::string>{"/max"});
+    EXPECT_EQ(script->program, "_updater.bat");
+    EXPECT_EQ(script->arguments, "");
+
+    EXPECT_FALSE(parse_start_command("startx ostrel.exe"));
+    EXPECT_FALSE(parse_start_command("echo start"));
+    EXPECT_FALSE(parse_start_command("start /max"));
+}
+
+TEST(SimProcesses, RealProcessIsOpenedNamedEndedAndRecorded) {
+    SimDesktop sim;
+    auto& processes = sim.platform().processes;
+    ChildProcess child("/bin/sleep", "/", {}, {"600"});
+    const auto pid = static_cast<std::uint32_t>(child.pid());
+    const auto process = processes.open(pid);
+    EXPECT_EQ(process->id(), pid);
+    EXPECT_TRUE(process->is_running());
+    // Seen as Windows shows it, once the child has become sleep.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (process->executable_name() != "sleep.exe" && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(process->executable_name(), "sleep.exe");
+    const auto listed = processes.running_processes();
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const RunningProcess& p) {
+        return p.id == pid && p.executable_name == "sleep.exe";
+    }));
+
+    process->terminate();
+    EXPECT_EQ(child.wait(), 128 + 9);
+    EXPECT_FALSE(process->is_running());
+    EXPECT_NO_THROW(process->terminate());  // already ended: left alone
+    ASSERT_EQ(sim.events_of("terminate").size(), 1u);
+    EXPECT_EQ(sim.events_of("terminate")[0].detail, std::to_string(pid));
+    EXPECT_THROW(processes.open(pid), ProcessError);
+    EXPECT_THROW(processes.open(0), ProcessError);
+
+    const auto own = processes.own_arguments();
+    ASSERT_FALSE(own.empty());
+    EXPECT_NE(own[0].find("velmora_tests"), std::string::npos);
+}
+
+TEST(SimEnvironment, AnsiCodePageIsLatin1AndRefusesWhatItLacks) {
+    SimDesktop sim;
+    EXPECT_EQ(sim.utf8_to_ansi("caf\xC3\xA9 \xC3\xBF\r\n"), "caf\xE9 \xFF\r\n");
+    EXPECT_EQ(sim.ansi_to_utf8(sim.utf8_to_ansi("x\xC2\xA0y")), "x\xC2\xA0y");
+    EXPECT_THROW(sim.utf8_to_ansi("\xE2\x82\xAC"), std::runtime_error);  // euro sign
+    EXPECT_THROW(sim.utf8_to_ansi("\xEF\xBC\x85"), std::runtime_error);  // fullwidth percent: no look-alike
+    EXPECT_THROW(sim.utf8_to_ansi("\xC3"), std::runtime_error);          // cut off
+}
+
+}  // namespace
+}  // namespace platform::sim

@@ -1,0 +1,133 @@
+# Wine cases of Ostrel, the update installer (sourced by run.sh). Ostrel is started as Velmora's
+# hand-over starts it: through the interpreter's "start" with Velmora's process id, the update
+# folder, the installation folder and the answer. Wine's robocopy is a stub that moves nothing,
+# so the extracted files stay in "tmp": the move is the one step not shown here.
+
+# winpath PATH: the Windows form of a Unix path (Wine's drive Z: is the Unix root).
+winpath() { local p=${1//\//\\}; echo "Z:$p"; }
+
+# crlf TEXT...: the lines, each ended with CR LF.
+crlf() { printf '%s\r\n' "$@"; }
+
+# velmora_windows_pid: the id Windows gives the running Velmora; sets velmora_wpid.
+velmora_wpid=
+velmora_windows_pid() {
+  velmora_wpid=$(wininput pid velmora.exe) || { fail "velmora.exe is not among the processes"; return 1; }
+  velmora_wpid=${velmora_wpid%$'\r'}
+}
+
+# hand_over LINE...: runs the lines as one batch in the installation folder, as Velmora's
+# interpreter runs its "start" line.
+hand_over() {
+  crlf "@echo off" "$@" >"$case_dir.handover.bat"
+  (cd "$case_dir" && wine cmd /c "$(winpath "$case_dir.handover.bat")" </dev/null >>"$case_dir.stdout" 2>&1)
+}
+
+show_ostrel_files() {
+  local f
+  for f in "$case_dir/Ostrel.log" "$case_dir/_updater.bat"; do
+    [ -s "$f" ] || continue
+    echo "  --- ${f#"$tmp"/}"
+    sed 's/^/  | /' "$f" | tail -n 30
+  done
+}
+
+# The update installed in a working folder: Ostrel ends Velmora, extracts into "tmp", deletes the
+# archive and starts its script, which starts Velmora again on the answer "y".
+case_ostrel_install() {
+  local update=$case_dir.update
+  mkdir -p "$update"
+  "$helpers/make_zip" "$update/velmora_app" readme.txt "new version" sub/ "" sub/deeper/data.bin payload ||
+    { fail "make_zip failed"; return; }
+  start_velmora
+  wait_ready || return
+  velmora_windows_pid || return
+  hand_over "start \"\" \"$(winpath "$case_dir")\\ostrel.exe\" $velmora_wpid \"$(winpath "$update")\" \"$(winpath "$case_dir")\" y"
+
+  wait_exit "$velmora_pid" "$limit"
+  local status=$?
+  [ "$status" -ne 124 ] || { fail "Velmora was not ended"; show_ostrel_files; return; }
+  # The script starts Velmora again from the working folder; the new one says it is ready.
+  wait_for "$limit" eval '[ "$(count_lines "$speech_log" "Velmora is ready!")" -ge 2 ]' ||
+    fail "Velmora was not started again by the script"
+  [ "$(cat "$case_dir/tmp/readme.txt" 2>/dev/null)" = "new version" ] || fail "tmp/readme.txt was not extracted"
+  [ "$(cat "$case_dir/tmp/sub/deeper/data.bin" 2>/dev/null)" = "payload" ] || fail "tmp/sub/deeper/data.bin was not extracted"
+  [ ! -e "$update/velmora_app" ] || fail "the archive was not deleted"
+  grep -qF "INFO: Processing $(winpath "$update")\\velmora_app. " "$case_dir/Ostrel.log" 2>/dev/null ||
+    fail "Ostrel.log lacks the Processing record"
+  ! grep -q '^ERROR' "$case_dir/Ostrel.log" 2>/dev/null || fail "Ostrel.log has an error record"
+  [ "$(grep -c '^INFO: Initializing\. ' "$case_dir/Velmora.log" 2>/dev/null)" = 2 ] ||
+    fail "Velmora.log does not hold two starts"
+  [ -n "$failure" ] && show_ostrel_files
+}
+
+# A working folder at a drive's root, the answer "n": Ostrel reads the root "V:\" from "V:\\",
+# and writes the script byte for byte, the root's backslash doubled where robocopy reads it.
+case_ostrel_drive_root() {
+  local update=$case_dir.update
+  mkdir -p "$update"
+  "$helpers/make_zip" "$update/velmora_app" readme.txt "new version" || { fail "make_zip failed"; return; }
+  ln -s "$case_dir" "$WINEPREFIX/dosdevices/v:"
+  start_velmora
+  wait_ready || return
+  velmora_windows_pid || return
+  hand_over 'cd /d V:\' "start \"\" \"V:\\ostrel.exe\" $velmora_wpid \"$(winpath "$update")\" \"V:\\\\\" n"
+
+  wait_exit "$velmora_pid" "$limit"
+  [ $? -ne 124 ] || { fail "Velmora was not ended"; rm -f "$WINEPREFIX/dosdevices/v:"; show_ostrel_files; return; }
+  wait_for "$limit" test -f "$case_dir/_updater.bat" || fail "no _updater.bat was written"
+  local ostrel_id
+  ostrel_id=$(sed -n 's/^taskkill \/t \/f \/PID \([0-9]*\)\r$/\1/p' "$case_dir/_updater.bat")
+  local expected=$case_dir.expected.bat
+  { crlf "" "@echo off" "timeout 1" "taskkill /t /f /PID $ostrel_id" \
+      'robocopy "V:\\tmp" "V:\\" /MOVE /E' $'\t\t\t' 'rmdir "V:\\tmp"' "exit"; printf '\t\t\t'; } >"$expected"
+  [ -n "$ostrel_id" ] && cmp -s "$expected" "$case_dir/_updater.bat" || fail "_updater.bat is not the expected bytes"
+  [ "$(cat "$case_dir/tmp/readme.txt" 2>/dev/null)" = "new version" ] || fail "tmp/readme.txt was not extracted"
+  grep -qF "INFO: ['V:\\\\ostrel.exe', '$velmora_wpid', '$(winpath "$update" | sed 's/\\/\\\\/g')', 'V:\\\\', 'n']. " \
+    "$case_dir/Ostrel.log" 2>/dev/null || fail "Ostrel.log lacks the argument list with 'V:\\\\'"
+  [ "$(grep -c '^INFO: Initializing\. ' "$case_dir/Velmora.log" 2>/dev/null)" = 1 ] ||
+    fail "Velmora was started again on the answer n"
+  rm -f "$WINEPREFIX/dosdevices/v:"
+  [ -n "$failure" ] && show_ostrel_files
+}
+
+# A damaged member: three "Error extracting" boxes, closed by the test, no script, status 0.
+case_ostrel_damaged_archive() {
+  local update=$case_dir.update
+  mkdir -p "$update"
+  "$helpers/make_zip" "$update/velmora_app" good.txt fine bad.bin DAMAGED-MEMBER-CONTENT ||
+    { fail "make_zip failed"; return; }
+  python3 - "$update/velmora_app" <<'PY' || { fail "the archive could not be damaged"; return; }
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+at = data.find(b"DAMAGED-MEMBER-CONTENT")
+data[at] ^= 0x55
+open(sys.argv[1], "wb").write(data)
+PY
+  start_velmora
+  wait_ready || return
+  velmora_windows_pid || return
+  # Started directly, so that its exit status can be seen.
+  (cd "$case_dir" && exec wine ostrel.exe "$velmora_wpid" "$(winpath "$update")" "$(winpath "$case_dir")" y \
+    </dev/null >>"$case_dir.stdout" 2>&1) &
+  local ostrel_pid=$!
+  started_pids+=("$ostrel_pid")
+  local i text
+  for i in 1 2 3; do
+    text=$(wininput closebox "Error extracting") || { fail "box $i of \"Error extracting\" did not come"; break; }
+    [[ ${text%$'\r'} == "cannot read member 'bad.bin': "* ]] || fail "box $i says \"$text\""
+  done
+  wait_exit "$ostrel_pid" "$limit"
+  local status=$?
+  [ "$status" -eq 0 ] || fail "Ostrel ended with status $status, not 0"
+  running "$velmora_pid" && fail "Velmora still runs"
+  [ ! -e "$case_dir/_updater.bat" ] || fail "a script was written"
+  [ "$(cat "$case_dir/tmp/good.txt" 2>/dev/null)" = "fine" ] || fail "tmp/good.txt was not extracted"
+  [ ! -e "$case_dir/tmp/bad.bin" ] || fail "the damaged member was left half written"
+  [ ! -e "$update/velmora_app" ] || fail "the archive was not deleted"
+  [ "$(grep -c "^ERROR: Error while attempting to extract file: cannot read member 'bad.bin'" "$case_dir/Ostrel.log" 2>/dev/null)" = 3 ] ||
+    fail "Ostrel.log does not hold three error records"
+  [ -n "$failure" ] && show_ostrel_files
+}
+
+cases+=(ostrel_install ostrel_drive_root ostrel_damaged_archive)
