@@ -22,7 +22,7 @@ inline const std::filesystem::path binary_dir = VELMORA_BINARY_DIR;
 class Installation {
 public:
     Installation() {
-        for (const char* file : {"data.dat", "velmora.config.json"})
+        for (const char* file : {"data.dat", "velmora.config.json", "ca.pem"})
             std::filesystem::copy_file(binary_dir / file, dir_ / file);
         std::filesystem::copy(binary_dir / "speech_libs", dir_ / "speech_libs");
         std::filesystem::create_directories(dir_ / "locks");
