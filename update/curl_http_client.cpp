@@ -249,7 +249,9 @@ private:
                   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &on_body) == CURLE_OK &&
                   curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer) == CURLE_OK &&
                   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L) == CURLE_OK &&
-                  curl_easy_setopt(e, CURLOPT_MAXREDIRS, max_redirections) == CURLE_OK;
+                  curl_easy_setopt(e, CURLOPT_MAXREDIRS, max_redirections) == CURLE_OK &&
+                  // Fewer, larger reads from the connection; the sink still gets pieces of 8192.
+                  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 64L * 1024) == CURLE_OK;
         // Without a limit the connection may take as long as the system lets it.
         const long connect_ms = timeouts.connect ? static_cast<long>(timeouts.connect->count()) : LONG_MAX;
         ok = ok && curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connect_ms) == CURLE_OK;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "common/error.h"
 #include "common/exit_request.h"
@@ -50,6 +51,8 @@ public:
         }
         updater_.set_update_status(UpdateFlags::POST_INIT_REQUEST);
         const std::string path = updater_.dest_path();
+        // Several pieces to one write of the system.
+        file_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
         file_.open(path_from_utf8(path), std::ios::binary | std::ios::trunc);
         if (!file_.is_open()) throw Error("cannot open the update archive " + path + " for writing");
         updater_.set_update_status(UpdateFlags::POST_OPEN_FILE);
@@ -104,6 +107,7 @@ private:
     }
 
     Updater& updater_;
+    std::vector<char> buffer_ = std::vector<char>(1 << 16);
     std::ofstream file_;
     bool accepted_ = false;
 };
