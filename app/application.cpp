@@ -8,6 +8,7 @@
 #include "common/exit_request.h"
 #include "common/log.h"
 #include "core/run_counter.h"
+#include "core/version.h"
 
 namespace velmora {
 
@@ -58,7 +59,7 @@ void Application::run() {
     // components.
     try {
         start_up();
-        main_loop_->main_loop({});
+        main_loop_->main_loop([this] { update_check_->start(); });
     } catch (const ExitRequest& request) {
         end_process(request.status);
     } catch (...) {
@@ -83,6 +84,14 @@ void Application::start_up() {
     speech_ = std::make_unique<SpeechOutput>(platform_.environment, platform_.speech);
     main_loop_ = std::make_unique<MainLoop>(platform_, *menu_, app_modules_->gui, *sounds_, *settings_, *speech_,
                                             dispatch_table(*app_modules_));
+    std::string service_url = config_.service_url;
+    while (!service_url.empty() && service_url.back() == '/') service_url.pop_back();
+    http_ = http::make_http_client(path_from_utf8(config_.ca_file));
+    updater_instance_ = std::make_unique<Updater>(std::string(app_version), service_url + "/api/", *http_,
+                                                  platform_.environment, platform_.shell);
+    // The update check holds the two service credentials.
+    update_check_ = std::make_unique<UpdateCheck>(platform_, *http_, *updater_instance_, *sounds_, *settings_,
+                                                  *speech_, config_);
 
     // The update installer leaves its script behind; it has done its work.
     std::error_code ignored;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/main_loop.h"
+#include "app/update_check.h"
 #include "core/asset_database.h"
 #include "core/command_pool.h"
 #include "core/config.h"
@@ -13,6 +14,8 @@
 #include "menu/gui.h"
 #include "menu/virtual_menu_component.h"
 #include "platform/platform.h"
+#include "update/http_client.h"
+#include "update/updater.h"
 
 namespace velmora {
 
@@ -57,6 +60,9 @@ private:
     // The main program's own.
     std::unique_ptr<SpeechOutput> speech_;
     std::unique_ptr<MainLoop> main_loop_;
+    std::unique_ptr<http::HttpClient> http_;
+    std::unique_ptr<Updater> updater_instance_;
+    std::unique_ptr<UpdateCheck> update_check_;
 };
 
 }  // namespace velmora

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/types.h"
+
 namespace platform {
 
 // Message-box flags and answers, with the values Windows gives them.
@@ -27,6 +29,12 @@ public:
     // A modal box with no owner window; blocks the calling thread until it is closed and
     // returns the button pressed.
     virtual int message_box(const std::string& text, const std::string& caption, unsigned flags) = 0;
+    // The same, owned by a window (0: no owner). A backend without owner windows shows it unowned.
+    virtual int owned_message_box(WindowHandle owner, const std::string& text, const std::string& caption,
+                                  unsigned flags) {
+        (void)owner;
+        return message_box(text, caption, flags);
+    }
 };
 
 }  // namespace platform

@@ -108,6 +108,9 @@ public:
 
     // Dialogs
     int message_box(const std::string& text, const std::string& caption, unsigned flags) override;
+    // Records the owner ("box-owner" event, the handle in decimal), then shows the box as above.
+    int owned_message_box(WindowHandle owner, const std::string& text, const std::string& caption,
+                          unsigned flags) override;
     // SingleInstance: a real lock file, so that two processes on one machine see each other.
     bool acquire(const std::string& name) override;
     // SoundPlayer

@@ -53,4 +53,10 @@ int SimDesktop::message_box(const std::string& text, const std::string& caption,
     return answer;
 }
 
+int SimDesktop::owned_message_box(WindowHandle owner, const std::string& text, const std::string& caption,
+                                  unsigned flags) {
+    record("box-owner", std::to_string(owner));
+    return message_box(text, caption, flags);
+}
+
 }  // namespace platform::sim

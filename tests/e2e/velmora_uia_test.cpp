@@ -134,10 +134,13 @@ TEST_F(VelmoraUia, FailedAttachSpeaksOnceAndTheQuitKeyStillWorks) {
     ASSERT_TRUE(run.wait_for("speech: sapi: Can't load the UVIWorkstation module"));
     run.press({tab});
     ASSERT_EQ(quit(), 0);
+    // The update check speaks too (nothing answers at the configured service address): only the
+    // module's own texts count here.
     std::vector<std::string> spoken;
     for (const auto& e : run.events())
         if (e.rfind("speech: ", 0) == 0 && e != "speech: sapi: Velmora is ready!" &&
-            e != "speech: sapi: Velmora is terminated")
+            e != "speech: sapi: Velmora is terminated" &&
+            e.rfind("speech: sapi: Checking for updates failed", 0) != 0)
             spoken.push_back(e);
     EXPECT_EQ(spoken, std::vector<std::string>{"speech: sapi: Can't load the UVIWorkstation module"});
     EXPECT_EQ(count("uia-focus: 102"), 0u);

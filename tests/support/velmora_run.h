@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -22,7 +23,7 @@ inline const std::filesystem::path binary_dir = VELMORA_BINARY_DIR;
 class Installation {
 public:
     Installation() {
-        for (const char* file : {"data.dat", "velmora.config.json"})
+        for (const char* file : {"data.dat", "velmora.config.json", "ca.pem"})
             std::filesystem::copy_file(binary_dir / file, dir_ / file);
         std::filesystem::copy(binary_dir / "speech_libs", dir_ / "speech_libs");
         std::filesystem::create_directories(dir_ / "locks");
@@ -38,13 +39,14 @@ private:
 // One run of the real velmora binary on the simulated desktop, driven through its control socket.
 class VelmoraRun {
 public:
-    explicit VelmoraRun(const Installation& installation, const std::string& name = "velmora")
+    explicit VelmoraRun(const Installation& installation, const std::string& name = "velmora",
+                        std::map<std::string, std::string> environment = {})
         : socket_(installation / (name + ".sock")),
           event_log_(installation / (name + ".events")),
           program_(binary_dir / "velmora", installation.path(),
-                   {{"VELMORA_SIM_CONTROL", socket_.string()},
-                    {"VELMORA_SIM_EVENT_LOG", event_log_.string()},
-                    {"VELMORA_SIM_LOCK_DIR", (installation / "locks").string()}}) {}
+                   with_control(std::move(environment), socket_, event_log_, installation / "locks")) {}
+
+    int pid() const { return program_.pid(); }
 
     // Sends one control command; waits for the program to listen first.
     std::string send(const std::string& line) {
@@ -98,9 +100,17 @@ public:
         return program_.wait(timeout);
     }
 
-    pid_t pid() const { return program_.pid(); }
-
 private:
+    static std::map<std::string, std::string> with_control(std::map<std::string, std::string> environment,
+                                                           const std::filesystem::path& socket,
+                                                           const std::filesystem::path& event_log,
+                                                           const std::filesystem::path& locks) {
+        environment["VELMORA_SIM_CONTROL"] = socket.string();
+        environment["VELMORA_SIM_EVENT_LOG"] = event_log.string();
+        environment["VELMORA_SIM_LOCK_DIR"] = locks.string();
+        return environment;
+    }
+
     std::filesystem::path socket_;
     std::filesystem::path event_log_;
     platform::sim::ChildProcess program_;

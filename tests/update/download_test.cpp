@@ -1,0 +1,276 @@
+// The update download against a real HTTPS server on loopback: the order of states, `finished`,
+// the archive file and the progress figures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/update/updater_fixture.h"
+#include "update/updater.h"
+
+namespace velmora {
+namespace {
+
+using State = testing::UpdaterRecorder::State;
+constexpr int INIT = UpdateFlags::INIT;
+constexpr int REPLY = UpdateFlags::POST_INIT_REQUEST;
+constexpr int OPEN = UpdateFlags::POST_OPEN_FILE;
+constexpr int DOWNLOADING = UpdateFlags::DOWNLOADING;
+constexpr int CLEANING_UP = UpdateFlags::CLEANING_UP;
+constexpr int SUCCESSFUL = UpdateFlags::SUCCESSFUL;
+
+std::string pattern(std::size_t n) {
+    std::string out(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>((i * 7 + 3) % 251);
+    return out;
+}
+
+const std::vector<State> good_download = {
+    {INIT, false}, {REPLY, false}, {OPEN, false}, {DOWNLOADING, false}, {CLEANING_UP, false}, {SUCCESSFUL, true}};
+
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override { recorder.attach(updater); }
+
+    // Downloads into "velmora_app" and waits for the worker's end.
+    void download(const std::string& url, const std::string& name = "velmora_app") {
+        recorder.clear();
+        updater.download_update(url, name);
+        ASSERT_TRUE(testing::wait_for_download_end(updater));
+    }
+    std::filesystem::path archive() const { return temp / "temp-TW" / "velmora_app"; }
+
+    testing::HttpsServer server;
+    platform::sim::SimDesktop sim;
+    testing::TempDir temp;
+    testing::OwnTempFolder environment{sim, temp.path()};
+    std::unique_ptr<http::HttpClient> http = http::make_http_client(server.ca_file());
+    Updater updater{"1.0.3", server.url("/api/"), *http, environment, sim};
+    testing::UpdaterRecorder recorder;
+};
+
+TEST_F(DownloadTest, GoodDownloadPassesEveryStateAndWritesTheBodyInPieces) {
+    download(server.url("/chunks/100000/30000"));
+    EXPECT_EQ(recorder.states(), good_download);
+    EXPECT_TRUE(updater.finished);
+    EXPECT_EQ(updater.dest_path(), updater.temp_dir + "/velmora_app");
+    EXPECT_TRUE(testing::read_file(archive()) == pattern(100000));
+    EXPECT_EQ(updater.downloaded_size, 100000);
+    EXPECT_EQ(updater.total_download_size.load(), 100000);
+    EXPECT_EQ(recorder.totals(), (std::vector<std::optional<std::int64_t>>{100000}));
+    // Each piece grows the count by at most 8192 bytes, and the percentage follows it.
+    const auto sizes = recorder.sizes();
+    ASSERT_GE(sizes.size(), 13u);
+    std::int64_t before = 0;
+    for (auto size : sizes) {
+        EXPECT_GT(size - before, 0);
+        EXPECT_LE(size - before, 8192);
+        before = size;
+    }
+    EXPECT_EQ(recorder.percentages().size(), sizes.size());
+    EXPECT_EQ(updater.download_percentage.load(), 100.0);
+    EXPECT_GT(updater.transfer_speed, 0.0);
+    EXPECT_TRUE(updater.download_time.load());
+}
+
+TEST_F(DownloadTest, PercentageKeepsItsFullFloatingPointValue) {
+    struct Case {
+        int bytes;
+        double percentage;
+    };
+    for (const Case& c : {Case{11, 100.00000000000001}, Case{97, 99.99999999999999}, Case{100, 100.0}}) {
+        SCOPED_TRACE(c.bytes);
+        download(server.url("/bytes/" + std::to_string(c.bytes)));
+        EXPECT_EQ(recorder.states(), good_download);
+        EXPECT_EQ(recorder.sizes(), (std::vector<std::int64_t>{c.bytes}));
+        EXPECT_EQ(recorder.percentages(), (std::vector<double>{c.percentage}));
+        EXPECT_EQ(*updater.download_percentage.load(), c.percentage);
+    }
+}
+
+TEST_F(DownloadTest, StatusOtherThan200EndsAtOnceAndLeavesTheArchiveAlone) {
+    std::filesystem::create_directory(temp / "temp-TW");
+    testing::write_file(archive(), "earlier archive");
+    for (int status : {404, 500, 204, 206}) {
+        SCOPED_TRACE(status);
+        download(server.url("/status/" + std::to_string(status)));
+        EXPECT_EQ(recorder.states(), (std::vector<State>{{INIT, false}, {UpdateFlags::HTTP_404_ERROR, true}}));
+        EXPECT_EQ(testing::read_file(archive()), "earlier archive");
+    }
+    // A missing folder is made first.
+    std::filesystem::remove_all(temp / "temp-TW");
+    download(server.url("/status/404"));
+    EXPECT_TRUE(std::filesystem::is_directory(temp / "temp-TW"));
+    EXPECT_FALSE(std::filesystem::exists(archive()));
+}
+
+TEST_F(DownloadTest, ReplyWithoutContentLengthHasNoTotalAndKeepsTheEarlierPercentage) {
+    download(server.url("/bytes/100"));
+    download(server.url("/nolength/5000"));
+    EXPECT_EQ(recorder.states(), good_download);
+    EXPECT_TRUE(recorder.totals().empty());
+    EXPECT_TRUE(recorder.percentages().empty());
+    EXPECT_FALSE(updater.total_download_size.load());
+    EXPECT_EQ(updater.download_percentage.load(), 100.0);
+    EXPECT_EQ(testing::read_file(archive()), pattern(5000));
+}
+
+TEST_F(DownloadTest, ContentLengthZeroAndEmptyBody) {
+    download(server.url("/length/0/0"));
+    EXPECT_EQ(recorder.states(), good_download);
+    EXPECT_EQ(recorder.totals(), (std::vector<std::optional<std::int64_t>>{0}));
+    EXPECT_TRUE(recorder.sizes().empty());
+    EXPECT_TRUE(recorder.percentages().empty());
+    EXPECT_TRUE(std::filesystem::exists(archive()));
+    EXPECT_EQ(std::filesystem::file_size(archive()), 0u);
+}
+
+TEST_F(DownloadTest, CompressedBodyIsCountedDecodedAgainstTheEncodedLength) {
+    download(server.url("/gzip/50000"));
+    EXPECT_EQ(recorder.states(), good_download);
+    EXPECT_EQ(testing::read_file(archive()), pattern(50000));
+    EXPECT_EQ(updater.downloaded_size, 50000);
+    EXPECT_LT(*updater.total_download_size.load(), 50000);
+    EXPECT_GT(*updater.download_percentage.load(), 100.0);
+}
+
+TEST_F(DownloadTest, RedirectionsAreFollowedUpTo30) {
+    download(server.url("/redirect/29"));
+    EXPECT_EQ(recorder.states(), good_download);
+    EXPECT_EQ(testing::read_file(archive()), pattern(100));
+}
+
+TEST_F(DownloadTest, AddressesThatAreRefusedEndInInitWithFinishedSet) {
+    const std::string cases[] = {
+        "127.0.0.1:" + std::to_string(server.port()) + "/bytes/10",  // no scheme
+        "http://127.0.0.1:" + std::to_string(server.port("plain")) + "/bytes/10",
+        "file:///etc/hostname",
+        server.url("/redirect-to/plain/bytes/10"),
+        server.url("/redirect/30"),  // 31 redirections
+    };
+    for (const auto& url : cases) {
+        SCOPED_TRACE(url);
+        download(url);
+        EXPECT_EQ(recorder.states(), (std::vector<State>{{INIT, false}}));
+        EXPECT_TRUE(updater.finished);
+        EXPECT_EQ(updater.update_status(), INIT);
+        EXPECT_FALSE(std::filesystem::exists(archive()));
+    }
+    for (const auto& request : server.requests()) EXPECT_NE(request["port"], "plain");
+}
+
+TEST_F(DownloadTest, ConnectionFailuresAreConnectionErrors) {
+    const std::string cases[] = {
+        "https://127.0.0.1:" + std::to_string(server.port("refused")) + "/bytes/10",
+        server.url("/bytes/10", "impostor"),
+        server.url("/bytes/10", "wrongname"),
+    };
+    for (const auto& url : cases) {
+        SCOPED_TRACE(url);
+        download(url);
+        EXPECT_EQ(recorder.states(), (std::vector<State>{{INIT, false}, {UpdateFlags::CONNECTION_ERROR, true}}));
+        EXPECT_FALSE(std::filesystem::exists(archive()));
+    }
+}
+
+TEST_F(DownloadTest, BodyThatBreaksOffLeavesTheStateAtDownloadingAndThePartialArchive) {
+    for (const auto& path : {"/break/50000", "/length/200/100"}) {
+        SCOPED_TRACE(path);
+        download(server.url(path));
+        EXPECT_EQ(recorder.states(),
+                  (std::vector<State>{{INIT, false}, {REPLY, false}, {OPEN, false}, {DOWNLOADING, false}}));
+        EXPECT_TRUE(updater.finished);
+        EXPECT_EQ(updater.update_status(), DOWNLOADING);
+        const std::string partial = testing::read_file(archive());
+        EXPECT_EQ(partial, pattern(partial.size()));
+        EXPECT_EQ(static_cast<std::int64_t>(partial.size()), updater.downloaded_size.load());
+    }
+}
+
+TEST_F(DownloadTest, StalledServerHoldsTheDownloadUntilTheConnectionEnds) {
+    updater.download_update(server.url("/stall/20000"), "velmora_app");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (updater.downloaded_size < 20000 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(updater.downloaded_size, 20000);
+    // No time-out: the download waits for as long as the server keeps the connection open.
+    EXPECT_EQ(updater.update_status(), DOWNLOADING);
+    EXPECT_FALSE(updater.finished);
+    EXPECT_TRUE(updater.download_running());
+    server.stop();
+    ASSERT_TRUE(testing::wait_for_download_end(updater));
+    EXPECT_TRUE(updater.finished);
+    EXPECT_EQ(updater.update_status(), DOWNLOADING);
+}
+
+// An archive that cannot be written whole is never a success, whether writing or closing fails.
+TEST_F(DownloadTest, ArchiveThatCannotBeWrittenIsAnErrorOfTheDownload) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    std::filesystem::create_directory(temp / "temp-TW");
+    std::filesystem::create_symlink("/dev/full", archive());
+    download(server.url("/bytes/100000"));
+    EXPECT_TRUE(updater.finished);
+    EXPECT_EQ(updater.update_status(), DOWNLOADING);
+    // A small body fits the file's buffer; the failure shows when the file is closed.
+    download(server.url("/bytes/11"));
+    EXPECT_TRUE(updater.finished);
+    EXPECT_EQ(recorder.states().back(), (State{CLEANING_UP, false}));
+    EXPECT_EQ(updater.update_status(), CLEANING_UP);
+}
+
+TEST_F(DownloadTest, FileWhereTheFolderShouldBeFailsWhenTheArchiveIsOpened) {
+    testing::write_file(temp / "temp-TW", "not a folder");
+    download(server.url("/bytes/10"));
+    EXPECT_EQ(recorder.states(), (std::vector<State>{{INIT, false}, {REPLY, false}}));
+    EXPECT_TRUE(updater.finished);
+}
+
+TEST_F(DownloadTest, FolderThatCannotBeMadeEndsTheWorkerInInitWithoutFinished) {
+    platform::sim::SimDesktop other_sim;
+    testing::OwnTempFolder nowhere(other_sim, temp / "missing" / "parent");
+    Updater lost{"1.0.3", "", *http, nowhere, other_sim};
+    lost.download_update(server.url("/bytes/10"), "velmora_app");
+    ASSERT_TRUE(testing::wait_for_download_end(lost));
+    EXPECT_EQ(lost.update_status(), INIT);
+    EXPECT_FALSE(lost.finished);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(DownloadTest, HandlerErrorsAreClassifiedAsTheDownloadsOwn) {
+    struct Case {
+        std::function<void()> fail;
+        int final_state;
+    };
+    const Case cases[] = {
+        {[] { throw http::ConnectionError("c"); }, UpdateFlags::CONNECTION_ERROR},
+        {[] { throw http::StatusError("s"); }, UpdateFlags::HTTP_ERROR},
+        {[] { throw http::TimeoutError("t"); }, UpdateFlags::READ_TIMEOUT},
+        {[] { throw std::runtime_error("other"); }, DOWNLOADING},  // the state stays
+    };
+    for (const auto& c : cases) {
+        updater.set_event(UpdateFlags::DOWNLOADING, [&](Updater&, const std::vector<std::any>&) { c.fail(); });
+        download(server.url("/bytes/10"));
+        EXPECT_TRUE(updater.finished);
+        EXPECT_EQ(updater.update_status(), c.final_state);
+    }
+}
+
+TEST_F(DownloadTest, FailingSizeHandlerOnlyLeavesTheSizeUnknown) {
+    updater.set_event(UpdateFlags::TOTAL_DOWNLOAD_SIZE_UPDATE,
+                      [](Updater&, const std::vector<std::any>&) { throw std::runtime_error("size"); });
+    download(server.url("/bytes/100"));
+    EXPECT_EQ(recorder.states(), good_download);
+    EXPECT_FALSE(updater.total_download_size.load());
+}
+
+TEST_F(DownloadTest, EmptyNameKeepsTheEarlierNameAndCompletionIsSeen) {
+    download(server.url("/bytes/10"), "first");
+    download(server.url("/bytes/20"), "");
+    EXPECT_EQ(updater.temp_name, "first");
+    EXPECT_EQ(std::filesystem::file_size(temp / "temp-TW" / "first"), 20u);
+    int calls = 0;
+    EXPECT_TRUE(updater.download_completed([&] { ++calls; }));
+    EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
+}  // namespace velmora

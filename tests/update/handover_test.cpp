@@ -1,0 +1,147 @@
+// The hand-over to the update installer: the exact command line, and what the installer's
+// command-line splitting makes of it.
+#include <gtest/gtest.h>
+
+#include "common/exit_request.h"
+#include "tests/update/updater_fixture.h"
+#include "update/updater.h"
+
+namespace velmora {
+namespace {
+
+// The usual Windows rules for splitting a command line into arguments (those of
+// CommandLineToArgvW and the C runtime): blanks separate arguments outside quotes; a quote opens
+// or closes a quoted part; 2n backslashes before a quote give n backslashes and the quote still
+// counts, 2n+1 give n backslashes and a literal quote; other backslashes stand for themselves.
+std::vector<std::string> split_windows_command_line(const std::string& line) {
+    std::vector<std::string> args;
+    std::string current;
+    bool in_argument = false;
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size();) {
+        const char c = line[i];
+        if (c == '\\') {
+            std::size_t n = 0;
+            while (i < line.size() && line[i] == '\\') ++n, ++i;
+            in_argument = true;
+            if (i < line.size() && line[i] == '"') {
+                current.append(n / 2, '\\');
+                if (n % 2 == 1) {
+                    current += '"';
+                    ++i;
+                }
+            } else {
+                current.append(n, '\\');
+            }
+            continue;
+        }
+        if (c == '"') {
+            quoted = !quoted;
+            in_argument = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (in_argument) args.push_back(current);
+            current.clear();
+            in_argument = false;
+        } else {
+            current += c;
+            in_argument = true;
+        }
+        ++i;
+    }
+    if (in_argument) args.push_back(current);
+    return args;
+}
+
+// What "start" hands the installer: everything after its empty title.
+std::vector<std::string> installer_argv(const std::string& command_line) {
+    const std::string prefix = "start \"\" ";
+    EXPECT_EQ(command_line.rfind(prefix, 0), 0u) << command_line;
+    return split_windows_command_line(command_line.substr(prefix.size()));
+}
+
+TEST(HandoverCommandLine, IsExactAndSplitsBackIntoTheFourArguments) {
+    struct Case {
+        std::string working_folder;
+        std::string temp_dir;
+        std::string expected;
+        std::string installer;  // the program path the system is given
+    };
+    const Case cases[] = {
+        {"C:\\Apps\\Tool", "C:\\Temp/temp-TW",
+         "start \"\" \"C:\\Apps\\Tool\\ostrel.exe\" 4242 \"C:\\Temp/temp-TW\" \"C:\\Apps\\Tool\" y",
+         "C:\\Apps\\Tool\\ostrel.exe"},
+        {"C:\\Program Files\\Velmora", "C:\\Users\\A B\\AppData\\Local\\Temp/temp-TW",
+         "start \"\" \"C:\\Program Files\\Velmora\\ostrel.exe\" 4242 \"C:\\Users\\A B\\AppData\\Local\\Temp/temp-TW\" "
+         "\"C:\\Program Files\\Velmora\" y",
+         "C:\\Program Files\\Velmora\\ostrel.exe"},
+        // A drive's root: the folder's backslash is doubled before the closing quote; the
+        // installer's path keeps its two backslashes in a row, which the system accepts.
+        {"C:\\", "C:\\Temp/temp-TW", "start \"\" \"C:\\\\ostrel.exe\" 4242 \"C:\\Temp/temp-TW\" \"C:\\\\\" y",
+         "C:\\\\ostrel.exe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.working_folder);
+        const std::string line = handover_command_line(
+            c.working_folder, "4242 " + quote_folder(c.temp_dir) + " " + quote_folder(c.working_folder) + " y");
+        EXPECT_EQ(line, c.expected);
+        EXPECT_EQ(installer_argv(line),
+                  (std::vector<std::string>{c.installer, "4242", c.temp_dir, c.working_folder, "y"}));
+    }
+}
+
+TEST(QuoteFolder, DoublesOnlyTrailingBackslashes) {
+    EXPECT_EQ(quote_folder("C:\\A\\B"), "\"C:\\A\\B\"");
+    EXPECT_EQ(quote_folder("C:\\"), "\"C:\\\\\"");
+    EXPECT_EQ(quote_folder("\\\\server\\share\\\\"), "\"\\\\server\\share\\\\\\\\\"");
+    EXPECT_EQ(quote_folder("/tmp/a b"), "\"/tmp/a b\"");
+    for (const char* folder : {"C:\\", "D:\\x y\\", "\\\\server\\share\\\\", "C:\\A\\B"})
+        EXPECT_EQ(split_windows_command_line(quote_folder(folder)), (std::vector<std::string>{folder}));
+}
+
+class FinalizeUpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(working);
+        std::filesystem::current_path(working);
+        sim.set_process_id(4242);
+    }
+    void TearDown() override { std::filesystem::current_path(previous); }
+
+    std::string last_command() {
+        const auto commands = sim.events_of("command");
+        return commands.empty() ? std::string() : commands.back().detail;
+    }
+
+    const std::filesystem::path previous = std::filesystem::current_path();
+    testing::TempDir dir;
+    const std::filesystem::path working = dir / "Velmora install";
+    platform::sim::SimDesktop sim;
+    testing::OwnTempFolder environment{sim, "C:\\Temp"};
+    std::unique_ptr<http::HttpClient> http = http::make_http_client("ca.pem");
+    Updater updater{"1.0.3", "", *http, environment, sim};
+};
+
+TEST_F(FinalizeUpdateTest, DefaultCallStartsTheInstallerAndEndsTheCallingThread) {
+    const std::string folder = std::filesystem::current_path().string();
+    try {
+        updater.finalize_update();
+        ADD_FAILURE() << "the calling thread was not ended";
+    } catch (const ExitRequest& request) {
+        EXPECT_EQ(request.status, 0);
+    }
+    EXPECT_EQ(last_command(), "start \"\" \"" + folder + "\\ostrel.exe\" 4242 \"C:\\Temp/temp-TW\" \"" + folder + "\" y");
+}
+
+TEST_F(FinalizeUpdateTest, CallersArgumentsArePassedAsGiven) {
+    const std::string folder = std::filesystem::current_path().string();
+    const std::string start = "start \"\" \"" + folder + "\\ostrel.exe\" 4242 \"C:\\Temp/temp-TW\" ";
+    updater.finalize_update("D:\\Target", "n", false);
+    EXPECT_EQ(last_command(), start + "D:\\Target n");
+    updater.finalize_update("", "y", false);
+    EXPECT_EQ(last_command(), start + "\"" + folder + "\" y");
+    updater.finalize_update("\"D:\\With Blank\"", "y", false);
+    EXPECT_EQ(last_command(), start + "\"D:\\With Blank\" y");
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,300 @@
+// The one place that knows libcurl.
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+#include "update/http_client.h"
+
+namespace velmora::http {
+namespace {
+
+using Easy = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+constexpr long max_redirections = 30;
+
+bool starts_with_nocase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// What the callbacks of one transfer share with the code that runs it.
+struct Transfer {
+    BodySink* sink = nullptr;
+    bool follows_redirections = false;
+
+    // The header block being read.
+    long status = 0;
+    std::optional<std::string> content_length;
+    bool has_location = false;
+
+    // The longest wait for data once connected, and when data last came.
+    std::optional<std::chrono::steady_clock::duration> read_limit;
+    std::optional<std::chrono::steady_clock::time_point> last_data;
+    curl_off_t received = -1;
+    curl_off_t sent = -1;
+    bool timed_out = false;
+    CURL* easy = nullptr;
+
+    bool reply_started = false;  // a status line arrived
+    bool announced = false;      // the last reply was handed to the sink
+    bool stopped = false;        // the sink wanted no more
+    std::exception_ptr error;    // thrown by the sink, thrown again after the transfer
+
+    // Hands the last reply's headers to the sink; false ends the transfer.
+    bool announce() {
+        announced = true;
+        try {
+            if (!sink->reply(status, content_length)) stopped = true;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        return !stopped && !error;
+    }
+
+    void data_arrived() { last_data = std::chrono::steady_clock::now(); }
+
+    // Called about once a second while nothing moves; false ends the transfer as timed out.
+    bool still_waiting(curl_off_t received_now, curl_off_t sent_now) {
+        if (!read_limit) return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (!last_data) {
+            // The wait for data starts once the connection stands; connecting has its own limit.
+            curl_off_t tls_done = 0;
+            if (curl_easy_getinfo(easy, CURLINFO_APPCONNECT_TIME_T, &tls_done) == CURLE_OK && tls_done > 0)
+                last_data = now;
+            return true;
+        }
+        if (received_now != received || sent_now != sent) {
+            received = received_now;
+            sent = sent_now;
+            last_data = now;
+            return true;
+        }
+        if (now - *last_data <= *read_limit) return true;
+        timed_out = true;
+        return false;
+    }
+
+    // One header line, as libcurl hands them over: status line, fields, blank line.
+    bool header_line(std::string_view line) {
+        data_arrived();
+        if (announced) return true;  // trailers of a chunked body
+        if (starts_with_nocase(line, "HTTP/")) {
+            reply_started = true;
+            const auto blank = line.find(' ');
+            status = blank == std::string_view::npos ? 0 : std::atol(std::string(line.substr(blank + 1, 3)).c_str());
+            content_length.reset();
+            has_location = false;
+            return true;
+        }
+        if (trim(line).empty()) {
+            if (status >= 100 && status < 200) return true;  // an interim reply; the real one follows
+            // libcurl follows every 3xx reply that names a Location.
+            if (follows_redirections && status >= 300 && status < 400 && has_location) return true;
+            return announce();
+        }
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos) return true;
+        const auto name = trim(line.substr(0, colon));
+        if (name.size() == 14 && starts_with_nocase(name, "content-length"))
+            content_length = std::string(trim(line.substr(colon + 1)));
+        else if (name.size() == 8 && starts_with_nocase(name, "location"))
+            has_location = true;
+        return true;
+    }
+
+    bool body_bytes(std::string_view bytes) {
+        data_arrived();
+        if (!announced && !announce()) return false;
+        try {
+            while (!bytes.empty()) {
+                const auto size = std::min(bytes.size(), BodySink::piece_size);
+                sink->piece(bytes.substr(0, size));
+                bytes.remove_prefix(size);
+            }
+        } catch (...) {
+            error = std::current_exception();
+            return false;
+        }
+        return true;
+    }
+};
+
+size_t on_header(char* buffer, size_t size, size_t count, void* user) {
+    const size_t total = size * count;
+    return static_cast<Transfer*>(user)->header_line(std::string_view(buffer, total)) ? total : 0;
+}
+
+size_t on_body(char* buffer, size_t size, size_t count, void* user) {
+    const size_t total = size * count;
+    return static_cast<Transfer*>(user)->body_bytes(std::string_view(buffer, total)) ? total : 0;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+    return static_cast<Transfer*>(user)->still_waiting(received, sent) ? 0 : 1;
+}
+
+// Collects a whole reply, for the form POST.
+class CollectingSink final : public BodySink {
+public:
+    explicit CollectingSink(Reply& reply) : reply_(reply) {}
+    bool reply(long status, const std::optional<std::string>&) override {
+        reply_.status = status;
+        return true;
+    }
+    void piece(std::string_view bytes) override { reply_.body.append(bytes); }
+
+private:
+    Reply& reply_;
+};
+
+bool connected(CURL* easy) {
+    curl_off_t tls_done = 0;
+    return curl_easy_getinfo(easy, CURLINFO_APPCONNECT_TIME_T, &tls_done) == CURLE_OK && tls_done > 0;
+}
+
+[[noreturn]] void throw_failure(CURLcode code, const char* detail, const Transfer& transfer, CURL* easy) {
+    const std::string text =
+        std::string("the HTTPS request failed: ") + (*detail != '\0' ? detail : curl_easy_strerror(code));
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_USE_SSL_FAILED:
+        case CURLE_PROXY:
+            throw ConnectionError(text);
+        case CURLE_OPERATION_TIMEDOUT:
+            if (connected(easy)) throw TimeoutError(text);
+            throw ConnectionError(text);
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+            // Broken before any reply came: the connection failed; after it: the body broke.
+            if (!transfer.reply_started) throw ConnectionError(text);
+            throw HttpError(text);
+        default:
+            throw HttpError(text);
+    }
+}
+
+class CurlHttpClient final : public HttpClient {
+public:
+    explicit CurlHttpClient(std::filesystem::path ca_file) : ca_file_(std::move(ca_file)) {}
+
+    Reply post_form(const std::string& url, const Form& form, const Timeouts& timeouts) override {
+        Reply reply;
+        CollectingSink sink(reply);
+        const std::string body = form_encode(form);
+        perform(url, sink, false, timeouts, &body);
+        return reply;
+    }
+
+    void get(const std::string& url, BodySink& sink) override { perform(url, sink, true, Timeouts{}, nullptr); }
+
+private:
+    void perform(const std::string& url, BodySink& sink, bool follow, const Timeouts& timeouts,
+                 const std::string* post_body) {
+        // Only https, checked here as well, so that libcurl never guesses a scheme.
+        if (!starts_with_nocase(url, "https://"))
+            throw HttpError("the HTTPS request was refused: the address is not an https address");
+
+        Easy easy(curl_easy_init(), &curl_easy_cleanup);
+        if (!easy) throw HttpError("the HTTPS request could not be prepared");
+        Transfer transfer;
+        transfer.sink = &sink;
+        transfer.follows_redirections = follow;
+        char detail[CURL_ERROR_SIZE] = "";
+        HeaderList headers(nullptr, &curl_slist_free_all);
+        const std::string ca = ca_file_.string();
+
+        CURL* e = easy.get();
+        // Never CURLOPT_VERBOSE: a transfer's trace would show the form with the credentials.
+        bool ok = curl_easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+                  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
+                  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
+                  curl_easy_setopt(e, CURLOPT_CAINFO, ca.c_str()) == CURLE_OK &&
+                  curl_easy_setopt(e, CURLOPT_CAPATH, nullptr) == CURLE_OK &&
+                  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+                  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+                  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+                  curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK &&
+                  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "") == CURLE_OK &&
+                  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, detail) == CURLE_OK &&
+                  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &on_header) == CURLE_OK &&
+                  curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer) == CURLE_OK &&
+                  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &on_body) == CURLE_OK &&
+                  curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer) == CURLE_OK &&
+                  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L) == CURLE_OK &&
+                  curl_easy_setopt(e, CURLOPT_MAXREDIRS, max_redirections) == CURLE_OK &&
+                  // Fewer, larger reads from the connection; the sink still gets pieces of 8192.
+                  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 64L * 1024) == CURLE_OK;
+        // Without a limit the connection may take as long as the system lets it.
+        const long connect_ms = timeouts.connect ? static_cast<long>(timeouts.connect->count()) : LONG_MAX;
+        ok = ok && curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, connect_ms) == CURLE_OK;
+        if (timeouts.read) {
+            // libcurl has no limit for one wait: its progress calls, about one a second when
+            // nothing moves, watch the time since data last came.
+            transfer.read_limit = *timeouts.read;
+            transfer.easy = e;
+            ok = ok && curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &on_progress) == CURLE_OK &&
+                 curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer) == CURLE_OK &&
+                 curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+        }
+        if (post_body) {
+            headers.reset(curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
+            ok = ok && headers &&
+                 curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post_body->size())) ==
+                     CURLE_OK &&
+                 curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, post_body->c_str()) == CURLE_OK &&
+                 curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK;
+        }
+        if (!ok) throw HttpError("the HTTPS request could not be prepared");
+
+        const CURLcode code = curl_easy_perform(e);
+        if (transfer.error) std::rethrow_exception(transfer.error);
+        if (transfer.stopped) return;
+        if (transfer.timed_out) throw TimeoutError("the HTTPS request failed: no data came within the time allowed");
+        if (code == CURLE_SSL_CACERT_BADFILE)
+            throw HttpError("the HTTPS request failed: the CA file " + ca + " cannot be read");
+        if (code != CURLE_OK) throw_failure(code, detail, transfer, e);
+        if (!transfer.announced) throw HttpError("the HTTPS request failed: the server sent no reply");
+    }
+
+    std::filesystem::path ca_file_;
+};
+
+}  // namespace
+
+std::unique_ptr<HttpClient> make_http_client(std::filesystem::path ca_file) {
+    static std::once_flag once;
+    static CURLcode init = CURLE_OK;
+    std::call_once(once, [] { init = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    if (init != CURLE_OK) throw HttpError("libcurl could not be initialised");
+    return std::make_unique<CurlHttpClient>(std::move(ca_file));
+}
+
+}  // namespace velmora::http
