@@ -204,5 +204,36 @@ case_update_bad_reply() {
   update_teardown
 }
 
-cases+=(update_yes update_drive_root update_no update_download_fails update_unreachable update_untrusted_ca
+# The whole road with the real installer: Yes, the download, the hand-over; Ostrel ends Velmora,
+# extracts the archive into "tmp", deletes it, and its script starts Velmora again.
+case_update_installs() {
+  update_setup "offer /files/velmora.zip" || { update_teardown; return; }
+  cp "$dist/ostrel.exe" "$case_dir/ostrel.exe"
+  start_velmora
+  if wait_ready; then
+    wininput closebox "Update available" 6 >/dev/null || fail "no \"Update available\" box was answered"
+    wait_exit "$velmora_pid" "$limit"
+    [ $? -ne 124 ] || fail "Velmora was not ended by the installer"
+    wait_for "$limit" eval '[ "$(count_lines "$speech_log" "Velmora is ready!")" -ge 2 ]' ||
+      fail "Velmora was not started again by the script"
+    local archive
+    archive=$(sed -n 's/^INFO: Processing \(.*\)\. [0-9-]* [0-9:,]*\r\{0,1\}$/\1/p' "$case_dir/Ostrel.log" 2>/dev/null)
+    [[ $archive == *"\\Temp/temp-TW\\velmora_app" ]] || fail "Ostrel.log names \"$archive\" as the archive"
+    [ -n "$archive" ] && [ ! -e "$(wine winepath -u "$archive" 2>/dev/null | tr -d '\r')" ] ||
+      fail "the archive was not deleted"
+    python3 - "$update_server_dir/velmora.zip" "$case_dir/tmp" <<'EOF' || fail "tmp does not hold the archive's files"
+import os, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as archive:
+    for name in archive.namelist():
+        assert open(os.path.join(sys.argv[2], name), "rb").read() == archive.read(name), name
+EOF
+    ! grep -q '^ERROR' "$case_dir/Ostrel.log" 2>/dev/null || fail "Ostrel.log has an error record"
+    # The script has run: the new start deletes it.
+    [ ! -e "$case_dir/_updater.bat" ] || fail "the new start left _updater.bat"
+  fi
+  check_log_has_no_credentials
+  update_teardown
+}
+
+cases+=(update_installs update_yes update_drive_root update_no update_download_fails update_unreachable update_untrusted_ca
         update_bad_reply)
