@@ -91,8 +91,10 @@ public:
     bool dpi_aware() const;
 
     // ---- keyboard
-    void key_down(int vk, bool injected = false);
-    void key_up(int vk, bool injected = false);
+    // Without a time stamp, each event gets one later than any before it; AltGr's left Ctrl and
+    // right Alt are two events given the same time stamp.
+    void key_down(int vk, bool injected = false, std::optional<std::uint32_t> time = {});
+    void key_up(int vk, bool injected = false, std::optional<std::uint32_t> time = {});
     void key_press(int vk);
 
     // ---- screen
@@ -158,7 +160,7 @@ private:
     friend class SimChannel;
     void remove_hook(std::uint64_t id);
     bool reader_running(ScreenReader reader) const;
-    void dispatch_key(int vk, bool down, bool injected);
+    void dispatch_key(int vk, bool down, bool injected, std::optional<std::uint32_t> time);
 
     Platform platform_;
     mutable std::mutex mutex_;
@@ -192,6 +194,7 @@ private:
     std::map<std::uint64_t, std::function<void(const KeyEvent&)>> hooks_;
     std::uint64_t next_hook_id_ = 1;
     std::set<int> keys_down_;
+    std::uint32_t last_key_time_ = 0;
 
     Point pointer_{0, 0};
     bool left_down_ = false;

@@ -1,5 +1,6 @@
 #include "platform/sim/sim_desktop.h"
 
+#include <algorithm>
 #include <map>
 
 namespace platform::sim {
@@ -27,22 +28,28 @@ void SimDesktop::remove_hook(std::uint64_t id) {
     hooks_.erase(id);
 }
 
-void SimDesktop::dispatch_key(int vk, bool down, bool injected) {
+void SimDesktop::dispatch_key(int vk, bool down, bool injected, std::optional<std::uint32_t> time) {
     std::vector<std::function<void(const KeyEvent&)>> hooks;
+    KeyEvent event{vk, down, injected, 0};
     {
         std::lock_guard lock(mutex_);
         if (down)
             keys_down_.insert(vk);
         else
             keys_down_.erase(vk);
+        event.time = time.value_or(last_key_time_ + 1);
+        last_key_time_ = std::max(last_key_time_, event.time);
         for (const auto& [id, hook] : hooks_) hooks.push_back(hook);
     }
-    const KeyEvent event{vk, down, injected};
     for (const auto& hook : hooks) hook(event);
 }
 
-void SimDesktop::key_down(int vk, bool injected) { dispatch_key(vk, true, injected); }
-void SimDesktop::key_up(int vk, bool injected) { dispatch_key(vk, false, injected); }
+void SimDesktop::key_down(int vk, bool injected, std::optional<std::uint32_t> time) {
+    dispatch_key(vk, true, injected, time);
+}
+void SimDesktop::key_up(int vk, bool injected, std::optional<std::uint32_t> time) {
+    dispatch_key(vk, false, injected, time);
+}
 void SimDesktop::key_press(int vk) {
     key_down(vk);
     key_up(vk);
