@@ -80,6 +80,9 @@ public:
 
     // ---- environment
     void set_variable(const std::string& name, std::optional<std::string> value);
+    // Records every wait of the clock as a "wait" event (seconds, exactly); off at first, since
+    // the main loop waits every 5 ms.
+    void set_recording_waits(bool recording);
     void set_process_id(std::uint32_t pid);
 
     // ---- windows
@@ -181,6 +184,7 @@ private:
     std::set<ScreenReader> automation_available_{ScreenReader::sapi};
 
     std::map<std::string, std::optional<std::string>> variables_;
+    bool recording_waits_ = false;
     std::uint32_t pid_;
     std::vector<int> lock_files_;
 
