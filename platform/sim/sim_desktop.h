@@ -55,7 +55,9 @@ public:
 
     Platform& platform() { return platform_; }
 
-    // ---- what the program did
+    // ---- what the program did. The latest events are kept, up to this many: a long run by hand
+    // must not fill the memory (the event file of the backend keeps every event).
+    static constexpr std::size_t event_history_limit = 20000;
     std::vector<Event> events() const;
     std::vector<Event> events_of(const std::string& kind) const;
     void clear_events();
@@ -102,10 +104,13 @@ public:
 
     // ---- screen
     // The virtual screen: the framebuffer covers `bounds` (which may start at negative
-    // coordinates); the primary screen is part of it.
+    // coordinates); the primary screen is part of it. The framebuffer, black at first, is made
+    // when something first draws on the screen or captures it.
     void set_screen(Rect bounds, Rect primary);
+    // Paints the part of the area that lies on the screen.
     void fill(Rect area, std::uint8_t r, std::uint8_t g, std::uint8_t b);
     void draw(Point top_left, const Image& image);
+    bool framebuffer_made() const;
 
     // Dialogs
     int message_box(const std::string& text, const std::string& caption, unsigned flags) override;
@@ -164,12 +169,14 @@ private:
     void remove_hook(std::uint64_t id);
     bool reader_running(ScreenReader reader) const;
     void dispatch_key(int vk, bool down, bool injected, std::optional<std::uint32_t> time);
+    // The framebuffer, made on first use; called with the lock held.
+    Image& framebuffer();
 
     Platform platform_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
 
-    std::vector<Event> events_;
+    std::deque<Event> events_;
     std::function<void(const Event&)> observer_;
 
     std::deque<int> scripted_answers_;

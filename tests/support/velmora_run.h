@@ -60,6 +60,13 @@ public:
         }
     }
 
+    // Sends one command and hangs up before the reply; true once the program has closed the
+    // connection.
+    bool send_and_hang_up(const std::string& line) {
+        send("pointer");  // the program listens
+        return platform::sim::send_control_command_and_hang_up(socket_, line, std::chrono::seconds(20));
+    }
+
     // Every event so far, "kind: detail"; read from the event file, so it works after the end too.
     std::vector<std::string> events() const {
         std::vector<std::string> lines;
