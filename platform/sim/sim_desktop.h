@@ -94,6 +94,9 @@ public:
     void set_process_name(std::uint32_t pid, std::string executable);
     void set_desktop_rect(Rect rect);
     bool dpi_aware() const;
+    // The text of the window with this handle cannot be read: window_text throws WindowError, as
+    // a failing query of the real system would.
+    void make_window_text_unreadable(WindowHandle handle);
 
     // ---- keyboard
     // Without a time stamp, each event gets one later than any before it; AltGr's left Ctrl and
@@ -197,6 +200,7 @@ private:
 
     std::vector<WindowHandle> window_order_;
     std::map<WindowHandle, SimWindow> windows_;
+    std::set<WindowHandle> unreadable_windows_;
     WindowHandle foreground_ = 0;
     std::map<std::uint32_t, std::string> process_names_;
     Rect desktop_rect_{0, 0, 1920, 1080};

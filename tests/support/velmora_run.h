@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -38,13 +39,12 @@ private:
 // One run of the real velmora binary on the simulated desktop, driven through its control socket.
 class VelmoraRun {
 public:
-    explicit VelmoraRun(const Installation& installation, const std::string& name = "velmora")
+    explicit VelmoraRun(const Installation& installation, const std::string& name = "velmora",
+                        std::map<std::string, std::string> environment = {})
         : socket_(installation / (name + ".sock")),
           event_log_(installation / (name + ".events")),
           program_(binary_dir / "velmora", installation.path(),
-                   {{"VELMORA_SIM_CONTROL", socket_.string()},
-                    {"VELMORA_SIM_EVENT_LOG", event_log_.string()},
-                    {"VELMORA_SIM_LOCK_DIR", (installation / "locks").string()}}) {}
+                   with_control(std::move(environment), socket_, event_log_, installation / "locks")) {}
 
     // Sends one control command; waits for the program to listen first.
     std::string send(const std::string& line) {
@@ -99,13 +99,34 @@ public:
         for (auto it = keys.rbegin(); it != keys.rend(); ++it) send("keyup " + std::to_string(*it));
     }
 
-    void quit() { press({0xA2, 0xA4, 'Q'}); }
+    // Ctrl+Alt+Q. Velmora may end before the keys come up again.
+    void quit() {
+        for (int vk : {0xA2, 0xA4, int{'Q'}}) send("keydown " + std::to_string(vk));
+        for (int vk : {int{'Q'}, 0xA4, 0xA2}) {
+            try {
+                send("keyup " + std::to_string(vk));
+            } catch (const std::exception&) {
+                if (!program_.wait(std::chrono::milliseconds(0))) throw;
+                return;
+            }
+        }
+    }
 
     std::optional<int> wait(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         return program_.wait(timeout);
     }
 
 private:
+    static std::map<std::string, std::string> with_control(std::map<std::string, std::string> environment,
+                                                          const std::filesystem::path& socket,
+                                                          const std::filesystem::path& event_log,
+                                                          const std::filesystem::path& locks) {
+        environment["VELMORA_SIM_CONTROL"] = socket.string();
+        environment["VELMORA_SIM_EVENT_LOG"] = event_log.string();
+        environment["VELMORA_SIM_LOCK_DIR"] = locks.string();
+        return environment;
+    }
+
     std::filesystem::path socket_;
     std::filesystem::path event_log_;
     platform::sim::ChildProcess program_;
