@@ -23,7 +23,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF >/dev/null
 cmake --build "$build" --target velmora ostrel
 
-# --- The test helpers: stand-in screen-reader clients, a plug-in window and an input tool.
+# --- The test helpers: stand-in screen-reader clients and system voice, a plug-in window, an
+# input tool and a reader of program files' resources.
 helpers=$build/wine-tests
 standins=$build/speech-standins
 mkdir -p "$helpers" "$standins"
@@ -34,6 +35,8 @@ $cc "${cflags[@]}" -shared -o "$standins/pctkusr64.dll" tests/wine/pctalker_stan
 $cc "${cflags[@]}" -shared -o "$standins/ZDSRAPI_x64.dll" tests/wine/zdsr_standin.c
 $cc "${cflags[@]}" -municode -o "$helpers/testwin.exe" tests/wine/testwin.c -lgdi32
 $cc "${cflags[@]}" -municode -o "$helpers/wininput.exe" tests/wine/wininput.c
+$cc "${cflags[@]}" -municode -o "$helpers/fileinfo.exe" tests/wine/fileinfo.c -lversion
+$cc "${cflags[@]}" -shared -o "$helpers/sapi_standin.dll" tests/wine/sapi_standin.c -lole32 -luuid
 
 # --- data.dat, made by the Linux build's make_data from the same configuration file.
 if [ ! -f "$linux_build/build.ninja" ]; then
