@@ -28,7 +28,8 @@ constexpr std::uint64_t modulus = (std::uint64_t{1} << 61) - 1;
 
 std::uint64_t mul_mod(std::uint64_t a, std::uint64_t b) {
     const Wide product = static_cast<Wide>(a) * b;
-    const std::uint64_t folded = static_cast<std::uint64_t>(product & modulus) + static_cast<std::uint64_t>(product >> 61);
+    const std::uint64_t folded =
+        static_cast<std::uint64_t>(product & modulus) + static_cast<std::uint64_t>(product >> 61);
     return folded >= modulus ? folded - modulus : folded;
 }
 
@@ -61,8 +62,8 @@ bool same_at(const GreyImage& haystack, const GreyImage& needle, std::size_t x, 
     const auto hay_width = static_cast<std::size_t>(haystack.width);
     const auto width = static_cast<std::size_t>(needle.width);
     for (std::size_t row = 0; row < static_cast<std::size_t>(needle.height); ++row)
-        if (std::memcmp(haystack.pixels.data() + (y + row) * hay_width + x, needle.pixels.data() + row * width,
-                        width) != 0)
+        if (std::memcmp(haystack.pixels.data() + (y + row) * hay_width + x,
+                        needle.pixels.data() + row * width, width) != 0)
             return false;
     return true;
 }
@@ -88,7 +89,8 @@ std::optional<platform::Point> find_image(const GreyImage& haystack, const GreyI
     // left) and the first whose pixels really match is the answer. The cost is near the size of
     // the screen plus the image, where comparing place by place costs their product.
     std::vector<std::uint64_t> rows(height);
-    for (std::size_t row = 0; row < height; ++row) rows[row] = hash_of(needle.pixels.data() + row * width, width, base);
+    for (std::size_t row = 0; row < height; ++row)
+        rows[row] = hash_of(needle.pixels.data() + row * width, width, base);
     std::vector<std::uint32_t> fallback(height, 0);  // longest proper border of rows[0..k]
     for (std::size_t k = 1, border = 0; k < height; ++k) {
         while (border > 0 && rows[k] != rows[border]) border = fallback[border - 1];
@@ -114,7 +116,8 @@ std::optional<platform::Point> find_image(const GreyImage& haystack, const GreyI
             }
             matched[x] = static_cast<std::uint32_t>(k);
             if (x + 1 == columns) break;
-            window = add_mod(mul_mod(add_mod(window, modulus - mul_mod(line[x], leading)), base), line[x + width]);
+            window =
+                add_mod(mul_mod(add_mod(window, modulus - mul_mod(line[x], leading)), base), line[x + width]);
         }
     }
     return std::nullopt;
@@ -124,7 +127,8 @@ std::optional<platform::Point> find_image_by_plain_scan(const GreyImage& haystac
     if (!fits(haystack, needle)) return std::nullopt;
     for (std::size_t y = 0; y + needle.height <= static_cast<std::size_t>(haystack.height); ++y)
         for (std::size_t x = 0; x + needle.width <= static_cast<std::size_t>(haystack.width); ++x)
-            if (same_at(haystack, needle, x, y)) return platform::Point{static_cast<int>(x), static_cast<int>(y)};
+            if (same_at(haystack, needle, x, y))
+                return platform::Point{static_cast<int>(x), static_cast<int>(y)};
     return std::nullopt;
 }
 

@@ -49,8 +49,8 @@ Measure measure(double seconds, const std::function<void()>& pass) {
 }
 
 void report(const char* name, const Measure& m) {
-    std::printf("%s: %ld passes in %.1f s, %.3f CPU seconds per minute (%.2f%% of one core)\n", name, m.passes,
-                m.wall, m.cpu_per_minute(), m.cpu * 100.0 / m.wall);
+    std::printf("%s: %ld passes in %.1f s, %.3f CPU seconds per minute (%.2f%% of one core)\n", name,
+                m.passes, m.wall, m.cpu_per_minute(), m.cpu * 100.0 / m.wall);
 }
 
 }  // namespace
@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
     }
     report("bare 5 ms sleep loop", bare);
     report("idle main loop", idle);
-    std::printf("idle main loop / bare sleep loop: %.2f times the CPU time\n", idle.cpu_per_minute() / bare.cpu_per_minute());
+    std::printf("idle main loop / bare sleep loop: %.2f times the CPU time\n",
+                idle.cpu_per_minute() / bare.cpu_per_minute());
     std::fflush(stdout);
     std::_Exit(0);
 }

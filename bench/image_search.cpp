@@ -2,6 +2,8 @@
 // plain scan that compares every place pixel by pixel, on the worst case (a plain screen and an
 // image that differs from it only in its last pixel) and on a typical case (the 201 by 24 capture
 // on a busy screen).
+#include "appmodules/image_search.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,8 +12,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include "appmodules/image_search.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ double median_ms(const Search& search, const GreyImage& screen, const GreyImage&
     for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
         const auto found = search(screen, image);
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (found != expected) {
             std::fprintf(stderr, "wrong answer\n");
             std::exit(1);
@@ -59,7 +60,9 @@ int main() {
     for (auto& p : busy.pixels) p = static_cast<std::uint8_t>(random() % 8);
     GreyImage capture{201, 24, {}};
     for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 201; ++x) capture.pixels.push_back(busy.pixels[static_cast<std::size_t>((244 + y) * 1920 + 291 + x)]);
-    compare("typical, the 201x24 capture on a busy 1920x1080 screen", busy, capture, 21, platform::Point{291, 244});
+        for (int x = 0; x < 201; ++x)
+            capture.pixels.push_back(busy.pixels[static_cast<std::size_t>((244 + y) * 1920 + 291 + x)]);
+    compare("typical, the 201x24 capture on a busy 1920x1080 screen", busy, capture, 21,
+            platform::Point{291, 244});
     return 0;
 }

@@ -41,7 +41,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<platform::SpeechChannel>> outputs_;  // in selection order
-    mutable std::atomic<platform::SpeechChannel*> last_{nullptr};   // the output that took the last text
+    mutable std::atomic<platform::SpeechChannel*> last_{nullptr};    // the output that took the last text
 };
 
 }  // namespace velmora

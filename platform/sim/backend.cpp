@@ -34,7 +34,8 @@ public:
                     std::fflush(event_log_);
                 }
             });
-        if (const char* handle = std::getenv("VELMORA_SIM_UNREADABLE_WINDOW"); handle != nullptr && *handle != '\0')
+        if (const char* handle = std::getenv("VELMORA_SIM_UNREADABLE_WINDOW");
+            handle != nullptr && *handle != '\0')
             desktop_.make_window_text_unreadable(std::strtoull(handle, nullptr, 10));
         if (const char* control = std::getenv("VELMORA_SIM_CONTROL"); control != nullptr && *control != '\0') {
             desktop_.set_interactive_boxes(true);

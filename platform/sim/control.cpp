@@ -206,7 +206,8 @@ bool send_control_command_and_hang_up(const std::filesystem::path& socket_path, 
         pollfd watch{fd, 0, 0};  // POLLHUP comes unasked once the program has closed its side
         const auto until = std::chrono::steady_clock::now() + timeout;
         while (!closed) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
             const int ready = ::poll(&watch, 1, static_cast<int>(left.count()));
             closed = ready > 0 && (watch.revents & POLLHUP) != 0;

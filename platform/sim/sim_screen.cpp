@@ -30,14 +30,17 @@ bool SimDesktop::framebuffer_made() const {
 void SimDesktop::fill(Rect area, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     std::lock_guard lock(mutex_);
     // Clipped to the screen first: an area of any size costs at most the screen.
-    const int left = std::max(area.left, screen_bounds_.left), right = std::min(area.right, screen_bounds_.right);
-    const int top = std::max(area.top, screen_bounds_.top), bottom = std::min(area.bottom, screen_bounds_.bottom);
+    const int left = std::max(area.left, screen_bounds_.left),
+              right = std::min(area.right, screen_bounds_.right);
+    const int top = std::max(area.top, screen_bounds_.top),
+              bottom = std::min(area.bottom, screen_bounds_.bottom);
     if (left >= right || top >= bottom) return;
     Image& screen = framebuffer();
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) {
             const std::size_t at = (static_cast<std::size_t>(y - screen_bounds_.top) * screen.width +
-                                    static_cast<std::size_t>(x - screen_bounds_.left)) * 3;
+                                    static_cast<std::size_t>(x - screen_bounds_.left)) *
+                                   3;
             screen.rgb[at] = r;
             screen.rgb[at + 1] = g;
             screen.rgb[at + 2] = b;
@@ -55,7 +58,8 @@ void SimDesktop::draw(Point top_left, const Image& image) {
                 sy >= screen_bounds_.bottom)
                 continue;
             const std::size_t to = (static_cast<std::size_t>(sy - screen_bounds_.top) * screen.width +
-                                    static_cast<std::size_t>(sx - screen_bounds_.left)) * 3;
+                                    static_cast<std::size_t>(sx - screen_bounds_.left)) *
+                                   3;
             const std::size_t from = (static_cast<std::size_t>(y) * image.width + x) * 3;
             std::copy_n(image.rgb.begin() + static_cast<std::ptrdiff_t>(from), 3,
                         screen.rgb.begin() + static_cast<std::ptrdiff_t>(to));
@@ -69,8 +73,9 @@ Rect SimDesktop::primary_screen() {
 
 Image SimDesktop::capture(Rect area) {
     std::lock_guard lock(mutex_);
-    if (area.left < screen_bounds_.left || area.top < screen_bounds_.top || area.right > screen_bounds_.right ||
-        area.bottom > screen_bounds_.bottom || area.left >= area.right || area.top >= area.bottom)
+    if (area.left < screen_bounds_.left || area.top < screen_bounds_.top ||
+        area.right > screen_bounds_.right || area.bottom > screen_bounds_.bottom || area.left >= area.right ||
+        area.top >= area.bottom)
         throw std::runtime_error("the capture area lies outside the screen");
     const Image& screen = framebuffer();
     Image image;
@@ -79,9 +84,11 @@ Image SimDesktop::capture(Rect area) {
     image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
     for (int y = 0; y < image.height; ++y) {
         const std::size_t from = (static_cast<std::size_t>(area.top - screen_bounds_.top + y) * screen.width +
-                                  static_cast<std::size_t>(area.left - screen_bounds_.left)) * 3;
-        std::copy_n(screen.rgb.begin() + static_cast<std::ptrdiff_t>(from), image.width * 3,
-                    image.rgb.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * image.width * 3));
+                                  static_cast<std::size_t>(area.left - screen_bounds_.left)) *
+                                 3;
+        std::copy_n(
+            screen.rgb.begin() + static_cast<std::ptrdiff_t>(from), image.width * 3,
+            image.rgb.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * image.width * 3));
     }
     return image;
 }

@@ -16,7 +16,8 @@ public:
     }
     // The simulated voices have spoken a text as soon as they have it; the wait is recorded.
     void wait_until_spoken(std::chrono::milliseconds bound) override {
-        desktop_.record("speech-wait", std::string(screen_reader_name(reader_)) + ": " + std::to_string(bound.count()));
+        desktop_.record("speech-wait",
+                        std::string(screen_reader_name(reader_)) + ": " + std::to_string(bound.count()));
     }
 
 private:

@@ -161,8 +161,9 @@ TEST_F(MainLoopTest, QuitLogsPlaysTheShutdownSoundToItsEndAndSpeaks) {
     ASSERT_GE(tail.size(), 4u);
     tail.erase(tail.begin(), tail.end() - 4);
     // The farewell gets a bounded wait, so that a voice speaking inside the process is heard out.
-    EXPECT_EQ(tail, (std::vector<std::string>{"sound-start shutdown.wav", "sound-end shutdown.wav",
-                                              "speech sapi: Velmora is terminated", "speech-wait sapi: 5000"}));
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"sound-start shutdown.wav", "sound-end shutdown.wav",
+                                        "speech sapi: Velmora is terminated", "speech-wait sapi: 5000"}));
     EXPECT_NE(testing::read_file(dir / "Velmora.log").find("INFO: Exiting. "), std::string::npos);
     // No module-close sound, and the module is left as it was.
     EXPECT_TRUE(loop->active_app()->running);

@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "appmodules/app_modules.h"
@@ -107,8 +107,9 @@ TEST_F(CaptureSearch, SearchOnAnotherListenerThreadNeverReadsAHalfWrittenCapture
     capturing.join();
     const std::string log = log_text();
     EXPECT_EQ(log.find("ERROR: Image search failed"), std::string::npos) << log.substr(0, 2000);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
-              2);  // img.png and the log, no temporary file left behind
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+        2);  // img.png and the log, no temporary file left behind
 }
 
 TEST_F(CaptureSearch, ProbePointOutsideTheWindowIsSpokenEmptyAndTheCaptureStillMade) {

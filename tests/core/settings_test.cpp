@@ -107,7 +107,9 @@ TEST(Settings, FirstStartWritesTheFileWholeSoNoReaderFindsAPart) {
     done = true;
     reader.join();
     EXPECT_EQ(parts, 0);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+        1);
 }
 
 TEST(Settings, AnsiTextIsReadAndNonAsciiIsWrittenEscaped) {

@@ -50,7 +50,8 @@ TEST(VelmoraMainLoop, AnErrorInAPassIsLoggedHeardShownAndEndsWithStatusOne) {
     // The record is followed by the error's trace.
     const auto trace = log.find('\n', record) + 1;
     EXPECT_EQ(log.compare(trace, 35, "Traceback (most recent call last):\n"), 0) << log.substr(record);
-    EXPECT_NE(log.find("WindowError: cannot read the text of window 9", trace), std::string::npos) << log.substr(record);
+    EXPECT_NE(log.find("WindowError: cannot read the text of window 9", trace), std::string::npos)
+        << log.substr(record);
     run.send("answer 1");
     EXPECT_EQ(run.wait(), 1);
 }
@@ -67,12 +68,14 @@ TEST(VelmoraMainLoop, AnExitRequestRaisedInAPassPassesTheErrorPathAsItIs) {
     ASSERT_TRUE(run.wait_for("sound-start: moduleopen.wav"));
     run.send("window 8 100 1 0 0 800 600 Notepad");
     run.send("foreground 8");
-    ASSERT_TRUE(run.wait_for(
-        "box: Database Error|Your database file is corrupted. Re-downloading the program may fix this problem|0x10"));
+    ASSERT_TRUE(
+        run.wait_for("box: Database Error|Your database file is corrupted. Re-downloading the program may "
+                     "fix this problem|0x10"));
     run.send("answer 1");
     EXPECT_EQ(run.wait(), 1);
     const std::string log = install.log();
-    EXPECT_NE(log.find("ERROR: Error playing sound asyncronously: 'moduleclose.wav'. "), std::string::npos) << log;
+    EXPECT_NE(log.find("ERROR: Error playing sound asyncronously: 'moduleclose.wav'. "), std::string::npos)
+        << log;
     EXPECT_EQ(log.find("Main loop error"), std::string::npos) << log;
     EXPECT_FALSE(has_event(run.events(), internal_error_box));
     EXPECT_FALSE(has_event(run.events(), "sound-start: error.wav"));

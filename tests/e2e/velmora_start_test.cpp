@@ -135,7 +135,8 @@ TEST(VelmoraStart, EleventhStartShowsTheDonationReminder) {
 
 TEST(VelmoraStart, TheLogIsAppendedToAndARefusedSecondStartKeepsTheFirstOnesRecords) {
     Installation install;
-    const std::string earlier = "INFO: Initializing. 2026-01-01 10:00:00,000\nINFO: Exiting. 2026-01-01 10:05:00,000\n";
+    const std::string earlier =
+        "INFO: Initializing. 2026-01-01 10:00:00,000\nINFO: Exiting. 2026-01-01 10:05:00,000\n";
     testing::write_file(install / "Velmora.log", earlier);
     VelmoraRun first(install, "first");
     ASSERT_TRUE(first.wait_for(ready));

@@ -104,7 +104,10 @@ TEST_F(GuiTest, WindowsAtTheEdgeOfTheCoordinateRangeNeverOverflow) {
         {"inside, near the top end", {max - 100, max - 100, max, max}, {50, 60}, Point{max - 50, max - 40}},
         {"sum beyond the top end", {max - 100, 0, max, 100}, {200, 0}, std::nullopt},
         {"sum far beyond the top end", {max - 100, 0, max, 100}, {max, 0}, std::nullopt},
-        {"inside, near the bottom end", {min, min, min + 100, min + 100}, {10, 20}, Point{min + 10, min + 20}},
+        {"inside, near the bottom end",
+         {min, min, min + 100, min + 100},
+         {10, 20},
+         Point{min + 10, min + 20}},
         {"sum below the bottom end", {min, min, min + 100, min + 100}, {-1, 0}, std::nullopt},
         {"sum far below the bottom end", {min + 5, 0, min + 100, 100}, {min, 0}, std::nullopt},
     };
@@ -123,9 +126,10 @@ TEST_F(GuiTest, WindowsAtTheEdgeOfTheCoordinateRangeNeverOverflow) {
     sim.clear_events();
     gui.mouse_click(10, 20);
     EXPECT_EQ(pointer_events(),
-              (std::vector<std::string>{"pointer-move " + std::to_string(min) + " " + std::to_string(min),
-                                        "pointer-move " + std::to_string(max - 90) + " " + std::to_string(max - 80),
-                                        "click left " + std::to_string(max - 90) + " " + std::to_string(max - 80)}));
+              (std::vector<std::string>{
+                  "pointer-move " + std::to_string(min) + " " + std::to_string(min),
+                  "pointer-move " + std::to_string(max - 90) + " " + std::to_string(max - 80),
+                  "click left " + std::to_string(max - 90) + " " + std::to_string(max - 80)}));
 }
 
 TEST_F(GuiTest, BoxCentreFloorsTowardsMinusInfinity) {
@@ -182,8 +186,8 @@ TEST_F(GuiTest, PointerMovesWaitAfterEverySettingByTheRuleOfTheMove) {
         const int n = std::max(1, static_cast<int>(std::floor(120 * d + 1e-9)));
         for (int i = 0; i <= n; ++i) {
             const double t = static_cast<double>(i) / n;
-            expected.push_back("pointer-move " + std::to_string(std::lround(from.x + (to.x - from.x) * t)) + " " +
-                               std::to_string(std::lround(from.y + (to.y - from.y) * t)));
+            expected.push_back("pointer-move " + std::to_string(std::lround(from.x + (to.x - from.x) * t)) +
+                               " " + std::to_string(std::lround(from.y + (to.y - from.y) * t)));
             expected.push_back("wait " + std::to_string(d / n));
         }
         return expected;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "menu/altgr_filter.h"
-
 #include "platform/sim/sim_desktop.h"
 
 namespace velmora {
@@ -130,7 +129,8 @@ Fired run_timed(const std::vector<std::string>& entries, const std::vector<Timed
         const bool is_wait = e.vk == 0;
         const auto passed = is_wait ? altgr.release_held() : altgr.feed({e.vk, e.down, false, e.time});
         for (const auto& event : passed)
-            for (const std::size_t index : matcher.on_key(us(event.vk), event.down)) fired.emplace_back(n, index);
+            for (const std::size_t index : matcher.on_key(us(event.vk), event.down))
+                fired.emplace_back(n, index);
     }
     return fired;
 }
@@ -154,7 +154,8 @@ TEST(HotkeyMatcher, AltGrCountsAsAltAloneWhileCtrlAndAltAsTwoKeysCountAsBoth) {
         {"AltGr+V", {"<CTRL>+<ALT>+v"}, {down_at(lctrl, 100), down_at(ralt, 100), down_at('V', 150)}, {}},
         {"AltGr held with auto-repeat, then Q",
          quit,
-         {down_at(lctrl, 100), down_at(ralt, 100), down_at(lctrl, 600), down_at(ralt, 600), down_at('Q', 650)},
+         {down_at(lctrl, 100), down_at(ralt, 100), down_at(lctrl, 600), down_at(ralt, 600),
+          down_at('Q', 650)},
          {}},
         {"D still held while AltGr goes down does not make Ctrl+D",
          {"<ctrl>+d"},
@@ -164,7 +165,10 @@ TEST(HotkeyMatcher, AltGrCountsAsAltAloneWhileCtrlAndAltAsTwoKeysCountAsBoth) {
          quit,
          {down_at(lctrl, 100), down_at(ralt, 160), down_at('Q', 220)},
          {{2, 0}}},
-        {"right Alt first, then left Ctrl", quit, {down_at(ralt, 100), down_at(lctrl, 100), down_at('Q', 150)}, {{2, 0}}},
+        {"right Alt first, then left Ctrl",
+         quit,
+         {down_at(ralt, 100), down_at(lctrl, 100), down_at('Q', 150)},
+         {{2, 0}}},
         {"left Ctrl and left Alt with one time stamp",
          quit,
          {down_at(lctrl, 100), down_at(lalt, 100), down_at('Q', 100)},
@@ -179,7 +183,10 @@ TEST(HotkeyMatcher, AltGrCountsAsAltAloneWhileCtrlAndAltAsTwoKeysCountAsBoth) {
          {"<ctrl>+a"},
          {down_at('A', 100), down_at(lctrl, 150), up_at('A', 210)},
          {{2, 0}}},
-        {"Ctrl as the last key fires after the wait", {"<ctrl>+a"}, {down_at('A', 100), down_at(lctrl, 150), wait}, {{2, 0}}},
+        {"Ctrl as the last key fires after the wait",
+         {"<ctrl>+a"},
+         {down_at('A', 100), down_at(lctrl, 150), wait},
+         {{2, 0}}},
         {"Ctrl alone fires after the wait", {"<ctrl>"}, {down_at(lctrl, 150), wait}, {{1, 0}}},
         // The right Alt came only after the wait: the Ctrl handed on is taken back.
         {"AltGr's right Alt later than the wait",

@@ -69,9 +69,10 @@ TEST(SimScreen, FillPaintsOnlyThePartOnTheScreenWhateverTheArea) {
         const Image screen = sim.capture({-10, -10, 100, 50});
         for (int y = -10; y < 50; ++y)
             for (int x = -10; x < 100; ++x) {
-                const bool inside = x >= c.painted.left && x < c.painted.right && y >= c.painted.top &&
-                                    y < c.painted.bottom;
-                const std::size_t at = (static_cast<std::size_t>(y + 10) * 110 + static_cast<std::size_t>(x + 10)) * 3;
+                const bool inside =
+                    x >= c.painted.left && x < c.painted.right && y >= c.painted.top && y < c.painted.bottom;
+                const std::size_t at =
+                    (static_cast<std::size_t>(y + 10) * 110 + static_cast<std::size_t>(x + 10)) * 3;
                 ASSERT_EQ(screen.rgb[at], inside ? 200 : 0) << x << "," << y;
             }
     }

@@ -118,9 +118,9 @@ public:
 
 private:
     static std::map<std::string, std::string> with_control(std::map<std::string, std::string> environment,
-                                                          const std::filesystem::path& socket,
-                                                          const std::filesystem::path& event_log,
-                                                          const std::filesystem::path& locks) {
+                                                           const std::filesystem::path& socket,
+                                                           const std::filesystem::path& event_log,
+                                                           const std::filesystem::path& locks) {
         environment["VELMORA_SIM_CONTROL"] = socket.string();
         environment["VELMORA_SIM_EVENT_LOG"] = event_log.string();
         environment["VELMORA_SIM_LOCK_DIR"] = locks.string();
