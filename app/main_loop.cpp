@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "appmodules/app_module.h"
 #include "common/error.h"
@@ -8,6 +9,11 @@
 #include "common/log.h"
 
 namespace velmora {
+namespace {
+
+constexpr std::chrono::seconds farewell_time{5};
+
+}  // namespace
 
 MainLoop::MainLoop(platform::Platform& platform, VirtualMenuComponent& menu, Gui& gui, const Sounds& sounds,
                    const Settings& settings, const SpeechOutput& speech, DispatchTable dispatch)
@@ -36,6 +42,8 @@ std::optional<int> MainLoop::pass() {
         log::info("Exiting");
         if (settings_.option_on("play_start_shutdown_sounds")) sounds_.play_memory("shutdown.wav");
         speech_.speak("Velmora is terminated");
+        // The system voice speaks inside this process: the farewell gets a few seconds to be heard.
+        speech_.wait_until_spoken(farewell_time);
         return 0;
     }
     hwnd_ = platform_.desktop.foreground_window();

@@ -16,12 +16,18 @@ std::string describe(const Step& step) {
 // A module the main loop has dropped must not act on whatever window came to the front since.
 bool still_running(const AppModule& module, const Step& step) {
     if (module.running) return true;
-    log::info("Skipped " + describe(step) + " of " + (module.title.empty() ? "an app module" : module.title) +
-              ": the module is no longer running");
+    log_skipped(module.title, step);
     return false;
 }
 
 }  // namespace
+
+void log_skipped(std::string_view module_title, const Step& step) {
+    if (step.kind != Step::Kind::click && step.kind != Step::Kind::drag) return;
+    log::info("Skipped " + describe(step) + " of " +
+              (module_title.empty() ? std::string("an app module") : std::string(module_title)) +
+              ": the module is no longer running");
+}
 
 void run_steps(AppModule& module, std::span<const Step> steps) {
     AppModules& app = module.app_modules;

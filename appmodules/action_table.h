@@ -49,6 +49,10 @@ struct ActionRow {
 
 using ActionTable = std::span<const ActionRow>;
 
+// Logs that a click or drag of a module the main loop has dropped was not made ("Skipped the
+// click at (x, y) of Kontakt: the module is no longer running"); other steps are not logged.
+void log_skipped(std::string_view module_title, const Step& step);
+
 // Runs the steps in order on the calling thread. Clicks and drags are skipped (and logged) once
 // the module's `running` flag is cleared; a point outside the window is reported by Gui and only
 // that step is skipped.

@@ -70,7 +70,7 @@ void AppModule::add_actions(ActionTable rows) {
     for (const ActionRow& action : rows) {
         if (!action.in_menu) continue;
         menu->add_item(Button(), std::string(action.label), std::string(action.hotkey),
-                       std::string(action.hint), weakly([&action](AppModule& m) { m.queue_row(action); }));
+                       std::string(action.hint), queuing_callback(action));
     }
 }
 
@@ -80,6 +80,18 @@ const ActionRow& AppModule::row(std::string_view name) const {
     if (found == actions_.end())
         throw Error("the module " + title + " has no action named " + std::string(name));
     return *found;
+}
+
+std::function<void()> AppModule::queuing_callback(const ActionRow& action) {
+    return [self = weak_from_this(), &action, title = title] {
+        if (auto module = self.lock()) {
+            module->queue_row(action);
+            return;
+        }
+        // The module was dropped and freed before this came to run (an Enter queued on the pool,
+        // or a key on a listener the main loop has replaced): logged like every other skip.
+        for (const Step& step : action.steps) log_skipped(title, step);
+    };
 }
 
 void AppModule::queue_action(std::string_view name) { queue_row(row(name)); }

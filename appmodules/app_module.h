@@ -71,6 +71,9 @@ protected:
 private:
     const ActionRow& row(std::string_view name) const;
     void queue_row(const ActionRow& row);
+    // The callback of an item: the action's queuing method while the module exists, a "Skipped"
+    // record for each click and drag once it is gone.
+    std::function<void()> queuing_callback(const ActionRow& action);
     // A callback that runs `action` on this module while it exists and does nothing after.
     std::function<void()> weakly(std::function<void(AppModule&)> action);
     void speak_item(const MenuItem* item);

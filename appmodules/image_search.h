@@ -32,7 +32,13 @@ GreyImage to_grey(const platform::Image& image);
 
 // The top-left position of the first place in `haystack` where every grey level of `needle`
 // matches exactly, scanning rows from the top and each row from the left. An empty needle, or one
-// larger than the haystack, is found nowhere.
+// larger than the haystack, is found nowhere. Runs on the hot-key listener, so its cost stays near
+// the size of the haystack plus the needle, whatever the pictures.
 std::optional<platform::Point> find_image(const GreyImage& haystack, const GreyImage& needle);
+
+// The same answer by comparing every place in scanning order, pixel by pixel: the reference that
+// find_image is tested and measured against. Its cost can reach the haystack's size times the
+// needle's.
+std::optional<platform::Point> find_image_by_plain_scan(const GreyImage& haystack, const GreyImage& needle);
 
 }  // namespace velmora

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/file_write.h"
+
 // libpng reports errors by longjmp. The functions that call setjmp below hold no C++ objects of
 // their own, so the jump skips no destructor; what they fill is owned by their callers.
 
@@ -111,27 +113,32 @@ void write_png(const std::filesystem::path& file, const platform::Image& image, 
     if (image.width <= 0 || image.height <= 0 ||
         image.rgb.size() != static_cast<std::size_t>(image.width) * image.height * 3)
         throw PngError("cannot write " + file.string() + ": the image is empty or malformed");
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) throw PngError("cannot create " + file.string());
-    IoState state;
-    state.out = &out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, on_error, on_warning);
-    if (png == nullptr) throw PngError("cannot write " + file.string() + ": out of memory");
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        throw PngError("cannot write " + file.string() + ": out of memory");
-    }
-    png_set_write_fn(png, &state, write_bytes, flush_bytes);
     std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
     // libpng takes rows as non-const but does not change them when writing.
     auto* pixels = const_cast<png_bytep>(image.rgb.data());
     for (int y = 0; y < image.height; ++y) rows[y] = pixels + static_cast<std::size_t>(y) * image.width * 3;
-    const bool written = encode(png, info, image, rows.data(), pixels_per_metre);
-    png_destroy_write_struct(&png, &info);
-    if (!written) throw PngError("cannot write " + file.string() + ": " + state.message);
-    out.close();
-    if (!out) throw PngError("cannot write " + file.string());
+    try {
+        // Written whole: the search may be reading the earlier image on another listener's thread.
+        write_file_whole(file, [&](std::ostream& out) {
+            IoState state;
+            state.out = &out;
+            png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, on_error, on_warning);
+            if (png == nullptr) throw PngError("cannot write " + file.string() + ": out of memory");
+            png_infop info = png_create_info_struct(png);
+            if (info == nullptr) {
+                png_destroy_write_struct(&png, nullptr);
+                throw PngError("cannot write " + file.string() + ": out of memory");
+            }
+            png_set_write_fn(png, &state, write_bytes, flush_bytes);
+            const bool written = encode(png, info, image, rows.data(), pixels_per_metre);
+            png_destroy_write_struct(&png, &info);
+            if (!written) throw PngError("cannot write " + file.string() + ": " + state.message);
+        });
+    } catch (const PngError&) {
+        throw;
+    } catch (const Error& e) {
+        throw PngError(e.what());
+    }
 }
 
 platform::Image read_png(const std::filesystem::path& file, int max_width, int max_height) {

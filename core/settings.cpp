@@ -4,6 +4,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "common/file_write.h"
+
 namespace velmora {
 
 bool is_on(const nlohmann::ordered_json& value) {
@@ -53,8 +55,12 @@ void Settings::load() {
         if (!in) throw Error("cannot open " + settings_file_.string());
         const std::string raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         if (in.bad()) throw Error("cannot read " + settings_file_.string());
-        nlohmann::ordered_json parsed =
-            nlohmann::ordered_json::parse(environment_.ansi_to_utf8(raw), nullptr, false);
+        const std::string text = environment_.ansi_to_utf8(raw);
+        // The parser takes a NUL byte for the end of its input, which would accept valid JSON
+        // followed by a NUL and anything at all. No JSON text holds a raw NUL byte.
+        if (text.find('\0') != std::string::npos)
+            throw SettingsCorrupted(settings_file_.string() + " is not valid JSON: it holds a NUL byte");
+        nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(text, nullptr, false);
         if (parsed.is_discarded()) throw SettingsCorrupted(settings_file_.string() + " is not valid JSON");
         if (!parsed.is_object())
             throw SettingsCorrupted(settings_file_.string() + " does not hold a JSON object");
@@ -66,12 +72,9 @@ void Settings::load() {
 }
 
 void Settings::save() const {
-    std::ofstream out(settings_file_, std::ios::binary | std::ios::trunc);
-    if (!out) throw Error("cannot create " + settings_file_.string());
-    const std::string text = render(options_);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) throw Error("cannot write " + settings_file_.string());
+    // Written whole: a start killed while writing must not leave an empty or partial file behind,
+    // which every later start would report as corrupted.
+    write_file_whole(settings_file_, render(options_));
 }
 
 bool Settings::option_on(const std::string& key) const {

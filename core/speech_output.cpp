@@ -43,11 +43,22 @@ void SpeechOutput::speak(const std::string& text) const {
         // A screen reader whose client fails counts as not running.
         try {
             if (!output->is_running()) continue;
+            last_ = output.get();
             output->speak(text);
             return;
         } catch (const std::exception& e) {
             log::warning(std::string("Speech output failed: ") + e.what());
         }
+    }
+}
+
+void SpeechOutput::wait_until_spoken(std::chrono::milliseconds bound) const {
+    platform::SpeechChannel* last = last_;
+    if (last == nullptr) return;
+    try {
+        last->wait_until_spoken(bound);
+    } catch (const std::exception& e) {
+        log::warning(std::string("Speech output failed: ") + e.what());
     }
 }
 

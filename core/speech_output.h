@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,8 +35,13 @@ public:
 
     void speak(const std::string& text) const;
 
+    // Waits, at most `bound`, until the last text has been spoken by the output that took it:
+    // the system voice lives inside this process and falls silent when it ends.
+    void wait_until_spoken(std::chrono::milliseconds bound) const;
+
 private:
     std::vector<std::unique_ptr<platform::SpeechChannel>> outputs_;  // in selection order
+    mutable std::atomic<platform::SpeechChannel*> last_{nullptr};    // the output that took the last text
 };
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "common/error.h"
 #include "common/log.h"
@@ -16,6 +17,21 @@ std::string lower_ascii(std::string text) {
 }
 
 std::string point_text(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+
+// A point whose coordinates the int range cannot hold counts as outside every window.
+std::optional<platform::Point> point_if_in_range(long long x, long long y) {
+    constexpr long long low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
+    if (x < low || x > high || y < low || y > high) return std::nullopt;
+    return platform::Point{static_cast<int>(x), static_cast<int>(y)};
+}
+
+// The point the fraction t of the way from `from` to `to`, rounded; differences in 64 bits.
+platform::Point point_along(platform::Point from, platform::Point to, double t) {
+    const auto along = [t](int a, int b) {
+        return static_cast<int>(std::llround(a + (static_cast<double>(static_cast<long long>(b) - a)) * t));
+    };
+    return {along(from.x, to.x), along(from.y, to.y)};
+}
 
 // Releases the left button however the drag ends, so no error leaves it held system-wide.
 class LeftButtonHeld {
@@ -77,9 +93,11 @@ std::optional<platform::Point> Gui::calculate_absolute_pos(std::optional<platfor
                                                            int y) {
     const auto window = hwnd.value_or(platform_.desktop.foreground_window());
     const platform::Rect rect = platform_.desktop.window_rect(window);
-    const platform::Point point{x + rect.left, y + rect.top};
-    // No lower bound: negative offsets pass.
-    if (point.x < rect.right && point.y < rect.bottom) return point;
+    // In 64 bits: a window far out at the edge of the coordinate range must not make the sum
+    // overflow. No lower bound: negative offsets pass.
+    const long long screen_x = static_cast<long long>(x) + rect.left;
+    const long long screen_y = static_cast<long long>(y) + rect.top;
+    if (screen_x < rect.right && screen_y < rect.bottom) return point_if_in_range(screen_x, screen_y);
     return std::nullopt;
 }
 
@@ -88,7 +106,7 @@ std::optional<platform::Point> Gui::calculate_relative_pos(std::optional<platfor
     const auto window = hwnd.value_or(platform_.desktop.foreground_window());
     const platform::Rect rect = platform_.desktop.window_rect(window);
     if (rect.left <= x && x <= rect.right && rect.top <= y && y <= rect.bottom)
-        return platform::Point{x - rect.left, y - rect.top};
+        return point_if_in_range(static_cast<long long>(x) - rect.left, static_cast<long long>(y) - rect.top);
     return std::nullopt;
 }
 
@@ -130,9 +148,7 @@ void Gui::move_over(platform::Point target, double duration) {
     }
     const int steps = std::max(1, static_cast<int>(std::floor(120 * duration + 1e-9)));
     for (int i = 0; i <= steps; ++i) {
-        const double t = static_cast<double>(i) / steps;
-        pointer.set_position({static_cast<int>(std::lround(from.x + (target.x - from.x) * t)),
-                              static_cast<int>(std::lround(from.y + (target.y - from.y) * t))});
+        pointer.set_position(point_along(from, target, static_cast<double>(i) / steps));
         platform_.clock.sleep(duration / steps);
     }
 }
@@ -196,11 +212,11 @@ std::optional<Color> Gui::get_piccel_color(int x, int y, bool relative) {
     }
     const platform::Rect screen = platform_.screen.primary_screen();
     const platform::Image image = platform_.screen.capture(screen);
-    const int px = point.x - screen.left;
-    const int py = point.y - screen.top;
+    const long long px = static_cast<long long>(point.x) - screen.left;
+    const long long py = static_cast<long long>(point.y) - screen.top;
     if (px < 0 || py < 0 || px >= image.width || py >= image.height)
         throw Error("the point " + point_text(point.x, point.y) + " lies outside the screen");
-    const std::size_t at = (static_cast<std::size_t>(py) * image.width + px) * 3;
+    const std::size_t at = (static_cast<std::size_t>(py) * image.width + static_cast<std::size_t>(px)) * 3;
     return Color{image.rgb[at], image.rgb[at + 1], image.rgb[at + 2]};
 }
 

@@ -1,16 +1,22 @@
 #include "menu/hotkey_listener.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "common/exit_request.h"
 #include "common/log.h"
 #include "common/threads.h"
+#include "menu/altgr_filter.h"
 #include "menu/hotkey_matcher.h"
 
 namespace velmora {
 namespace {
+
+// How long a left-Ctrl press waits for a right Alt with its time stamp before it counts as Ctrl.
+constexpr std::chrono::milliseconds altgr_wait{50};
 
 std::vector<HotkeyMatcher::Entry> parse_entries(const HotkeyEntries& entries,
                                                 const KeyNormalizer& normalize) {
@@ -37,7 +43,9 @@ struct HotkeyListener::State {
         return stopped;
     }
 
+    // The thread's body; and one event, false once the listener is stopped.
     void serve();
+    bool serve(const platform::KeyEvent& event);
     void report_callback_error();
 
     std::mutex mutex;
@@ -48,6 +56,7 @@ struct HotkeyListener::State {
     bool thread_running = false;
 
     // Used on the listener's thread only.
+    AltGrFilter altgr;
     HotkeyMatcher matcher;
     HotkeyEntries entries;
     KeyNormalizer normalize;
@@ -67,35 +76,51 @@ void HotkeyListener::State::serve() {
     } end_mark{*this};
 
     while (true) {
-        platform::KeyEvent event;
+        std::vector<platform::KeyEvent> events;
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return stopped || !queue.empty(); });
+            const auto ready = [&] { return stopped || !queue.empty(); };
+            // A held-back left Ctrl waits a little for the right Alt that would make it AltGr's;
+            // Windows sends the two back to back.
+            if (altgr.holding())
+                changed.wait_for(lock, altgr_wait, ready);
+            else
+                changed.wait(lock, ready);
             if (stopped) return;
-            event = queue.front();
-            queue.pop_front();
-        }
-        // Normalizing asks the layout, which is too slow for the hook itself. It is done under
-        // its own lock, so that once stop() returns this thread no longer touches the keyboard.
-        NormalizedKey key;
-        {
-            std::lock_guard keyboard_lock(keyboard_mutex);
-            if (is_stopped()) return;
-            key = normalize(event.vk);
-        }
-        for (const std::size_t index : matcher.on_key(key, event.down)) {
-            if (is_stopped()) return;
-            try {
-                entries[index].second();
-            } catch (const ExitRequest&) {
-                throw;  // ends this thread silently
-            } catch (...) {
-                log::error("Unhandled exception in listener callback", std::current_exception());
-                report_callback_error();
-                break;  // the rest of this key press is skipped; later events are served
+            if (queue.empty()) {
+                events = altgr.release_held();
+            } else {
+                events = altgr.feed(queue.front());
+                queue.pop_front();
             }
         }
+        for (const auto& event : events)
+            if (!serve(event)) return;
     }
+}
+
+bool HotkeyListener::State::serve(const platform::KeyEvent& event) {
+    // Normalizing asks the layout, which is too slow for the hook itself. It is done under its
+    // own lock, so that once stop() returns this thread no longer touches the keyboard.
+    NormalizedKey key;
+    {
+        std::lock_guard keyboard_lock(keyboard_mutex);
+        if (is_stopped()) return false;
+        key = normalize(event.vk);
+    }
+    for (const std::size_t index : matcher.on_key(key, event.down)) {
+        if (is_stopped()) return false;
+        try {
+            entries[index].second();
+        } catch (const ExitRequest&) {
+            throw;  // ends this thread silently
+        } catch (...) {
+            log::error("Unhandled exception in listener callback", std::current_exception());
+            report_callback_error();
+            break;  // the rest of this key press is skipped; later events are served
+        }
+    }
+    return true;
 }
 
 void HotkeyListener::State::report_callback_error() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +11,9 @@ struct KeyEvent {
     int vk = 0;          // virtual-key code; left and right modifiers keep their own codes
     bool down = false;   // press (true) or release
     bool injected = false;
+    // The system's time stamp in milliseconds. Windows gives the left Ctrl that it adds in front
+    // of AltGr (the right Alt) the same time stamp as that Alt.
+    std::uint32_t time = 0;
 };
 
 // A system-wide key observer; it never takes keys away from the applications. Destroying it

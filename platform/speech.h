@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,7 +16,12 @@ class SpeechChannel {
 public:
     virtual ~SpeechChannel() = default;
     virtual bool is_running() = 0;
+    // Hands the text over and returns without waiting until it has been spoken.
     virtual void speak(const std::string& text) = 0;
+    // Waits, at most `bound`, until the texts handed over have been spoken. Only a voice that
+    // speaks inside this process (SAPI) has to be waited for before the process ends; a screen
+    // reader speaks on by itself.
+    virtual void wait_until_spoken(std::chrono::milliseconds bound) { (void)bound; }
 };
 
 class LibraryLoadError : public std::runtime_error {

@@ -13,7 +13,8 @@ namespace {
 // The simulated desktop as the program's backend. With VELMORA_SIM_CONTROL set, a test or a
 // person drives it through that socket and message boxes wait for an answer; with
 // VELMORA_SIM_ECHO set, every event is printed on the standard error stream; with
-// VELMORA_SIM_EVENT_LOG set, every event is appended to that file.
+// VELMORA_SIM_EVENT_LOG set, every event is appended to that file; VELMORA_SIM_UNREADABLE_WINDOW
+// names a window handle whose text cannot be read (a failing system query, for tests).
 class SimBackend final : public Backend {
 public:
     SimBackend() {
@@ -33,6 +34,9 @@ public:
                     std::fflush(event_log_);
                 }
             });
+        if (const char* handle = std::getenv("VELMORA_SIM_UNREADABLE_WINDOW");
+            handle != nullptr && *handle != '\0')
+            desktop_.make_window_text_unreadable(std::strtoull(handle, nullptr, 10));
         if (const char* control = std::getenv("VELMORA_SIM_CONTROL"); control != nullptr && *control != '\0') {
             desktop_.set_interactive_boxes(true);
             server_ = std::make_unique<sim::ControlServer>(desktop_, control);

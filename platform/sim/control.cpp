@@ -1,15 +1,19 @@
 #include "platform/sim/control.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "platform/sim/control_automation.h"
+#include "platform/sim/line_reader.h"
 #include "platform/sim/sim_desktop.h"
 
 namespace platform::sim {
@@ -24,24 +28,37 @@ sockaddr_un socket_address(const std::filesystem::path& path) {
     return address;
 }
 
-bool read_line(int fd, std::string& line) {
-    line.clear();
-    char c = 0;
-    while (true) {
-        const ssize_t n = ::read(fd, &c, 1);
-        if (n <= 0) return !line.empty();
-        if (c == '\n') return true;
-        line += c;
-    }
+// Lines from a socket, read in chunks.
+LineReader socket_lines(int fd) {
+    return LineReader([fd](char* buffer, std::size_t size) -> long {
+        while (true) {
+            const ssize_t n = ::read(fd, buffer, size);
+            if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+        }
+    });
 }
 
-void write_all(int fd, const std::string& text) {
+// False when the peer is gone. MSG_NOSIGNAL: a client that hangs up before its reply must not
+// end the program with SIGPIPE.
+bool write_all(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) return;
+        const ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+int connect_to(const std::filesystem::path& socket_path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un address = socket_address(socket_path);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (fd >= 0) ::close(fd);
+        throw std::runtime_error("cannot reach " + socket_path.string());
+    }
+    return fd;
 }
 
 std::optional<ScreenReader> reader_by_name(const std::string& name) {
@@ -145,8 +162,9 @@ ControlServer::ControlServer(SimDesktop& desktop, std::filesystem::path socket_p
             const int client = ::accept4(state->listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0) return;
             std::thread([state, client] {
+                LineReader lines = socket_lines(client);
                 std::string line;
-                while (read_line(client, line)) {
+                while (lines.next(line)) {
                     std::string reply;
                     try {
                         reply = run_control_command(state->desktop, line);
@@ -154,7 +172,8 @@ ControlServer::ControlServer(SimDesktop& desktop, std::filesystem::path socket_p
                         reply = std::string("error: ") + e.what();
                     }
                     if (!reply.empty() && reply.back() != '\n') reply += '\n';
-                    write_all(client, reply + ".\n");
+                    // A client that has hung up gets nothing more.
+                    if (!write_all(client, reply + ".\n")) break;
                 }
                 ::close(client);
             }).detach();
@@ -168,21 +187,40 @@ ControlServer::~ControlServer() {
 }
 
 std::string send_control_command(const std::filesystem::path& socket_path, const std::string& line) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_un address = socket_address(socket_path);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        if (fd >= 0) ::close(fd);
-        throw std::runtime_error("cannot reach " + socket_path.string());
-    }
-    write_all(fd, line + "\n");
+    const int fd = connect_to(socket_path);
     std::string reply;
-    std::string got;
-    while (read_line(fd, got)) {
-        if (got == ".") break;
-        reply += got + "\n";
+    if (write_all(fd, line + "\n")) {
+        LineReader lines = socket_lines(fd);
+        std::string got;
+        while (lines.next(got)) {
+            if (got == ".") break;
+            reply += got + "\n";
+        }
     }
     ::close(fd);
     return reply;
+}
+
+bool send_control_command_and_hang_up(const std::filesystem::path& socket_path, const std::string& line,
+                                      std::chrono::milliseconds timeout) {
+    const int fd = connect_to(socket_path);
+    // Closed for reading first, so that the program's reply finds the client gone.
+    ::shutdown(fd, SHUT_RD);
+    bool closed = false;
+    if (write_all(fd, line + "\n")) {
+        pollfd watch{fd, 0, 0};  // POLLHUP comes unasked once the program has closed its side
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        while (!closed) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            const int ready = ::poll(&watch, 1, static_cast<int>(left.count()));
+            closed = ready > 0 && (watch.revents & POLLHUP) != 0;
+            if (ready < 0 && errno != EINTR) break;
+        }
+    }
+    ::close(fd);
+    return closed;
 }
 
 }  // namespace platform::sim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -40,5 +41,10 @@ std::string run_control_command(SimDesktop& desktop, const std::string& line);
 // The client side: sends one line and returns the reply (without the closing ".").
 // Throws when the program cannot be reached.
 std::string send_control_command(const std::filesystem::path& socket_path, const std::string& line);
+
+// Sends one line and hangs up without reading the reply, as an impatient client does. True once
+// the program has closed the connection within the time.
+bool send_control_command_and_hang_up(const std::filesystem::path& socket_path, const std::string& line,
+                                      std::chrono::milliseconds timeout);
 
 }  // namespace platform::sim

@@ -9,9 +9,7 @@ namespace platform::sim {
 SimDesktop::SimDesktop()
     : platform_{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this, automation_,
                 processes_},
-      pid_(static_cast<std::uint32_t>(::getpid())) {
-    set_screen(screen_bounds_, primary_);
-}
+      pid_(static_cast<std::uint32_t>(::getpid())) {}
 
 SimDesktop::~SimDesktop() {
     for (int fd : lock_files_) ::close(fd);
@@ -24,6 +22,7 @@ void SimDesktop::record(std::string kind, std::string detail) {
     {
         std::lock_guard lock(mutex_);
         events_.push_back(event);
+        if (events_.size() > event_history_limit) events_.pop_front();
         observer = observer_;
     }
     changed_.notify_all();
@@ -32,7 +31,7 @@ void SimDesktop::record(std::string kind, std::string detail) {
 
 std::vector<Event> SimDesktop::events() const {
     std::lock_guard lock(mutex_);
-    return events_;
+    return {events_.begin(), events_.end()};
 }
 
 std::vector<Event> SimDesktop::events_of(const std::string& kind) const {

@@ -59,7 +59,9 @@ public:
     // The simulated UI Automation world.
     SimAutomation& automation() { return automation_; }
 
-    // ---- what the program did
+    // ---- what the program did. The latest events are kept, up to this many: a long run by hand
+    // must not fill the memory (the event file of the backend keeps every event).
+    static constexpr std::size_t event_history_limit = 20000;
     std::vector<Event> events() const;
     std::vector<Event> events_of(const std::string& kind) const;
     void clear_events();
@@ -84,6 +86,9 @@ public:
 
     // ---- environment
     void set_variable(const std::string& name, std::optional<std::string> value);
+    // Records every wait of the clock as a "wait" event (seconds, exactly); off at first, since
+    // the main loop waits every 5 ms.
+    void set_recording_waits(bool recording);
     void set_process_id(std::uint32_t pid);
 
     // ---- windows
@@ -93,18 +98,26 @@ public:
     void set_process_name(std::uint32_t pid, std::string executable);
     void set_desktop_rect(Rect rect);
     bool dpi_aware() const;
+    // The text of the window with this handle cannot be read: window_text throws WindowError, as
+    // a failing query of the real system would.
+    void make_window_text_unreadable(WindowHandle handle);
 
     // ---- keyboard
-    void key_down(int vk, bool injected = false);
-    void key_up(int vk, bool injected = false);
+    // Without a time stamp, each event gets one later than any before it; AltGr's left Ctrl and
+    // right Alt are two events given the same time stamp.
+    void key_down(int vk, bool injected = false, std::optional<std::uint32_t> time = {});
+    void key_up(int vk, bool injected = false, std::optional<std::uint32_t> time = {});
     void key_press(int vk);
 
     // ---- screen
     // The virtual screen: the framebuffer covers `bounds` (which may start at negative
-    // coordinates); the primary screen is part of it.
+    // coordinates); the primary screen is part of it. The framebuffer, black at first, is made
+    // when something first draws on the screen or captures it.
     void set_screen(Rect bounds, Rect primary);
+    // Paints the part of the area that lies on the screen.
     void fill(Rect area, std::uint8_t r, std::uint8_t g, std::uint8_t b);
     void draw(Point top_left, const Image& image);
+    bool framebuffer_made() const;
 
     // Dialogs
     int message_box(const std::string& text, const std::string& caption, unsigned flags) override;
@@ -170,10 +183,12 @@ private:
     friend class SimChannel;
     void remove_hook(std::uint64_t id);
     bool reader_running(ScreenReader reader) const;
-    void dispatch_key(int vk, bool down, bool injected);
+    void dispatch_key(int vk, bool down, bool injected, std::optional<std::uint32_t> time);
     // Under the lock: the key, and the generic Shift, Ctrl or Alt code of a left or right one,
     // were pressed since their last query.
     void note_key_pressed(int vk);
+    // The framebuffer, made on first use; called with the lock held.
+    Image& framebuffer();
 
     SimAutomation automation_{*this};
     SimProcesses processes_{*this};
@@ -181,7 +196,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
 
-    std::vector<Event> events_;
+    std::deque<Event> events_;
     std::function<void(const Event&)> observer_;
 
     std::deque<int> scripted_answers_;
@@ -196,11 +211,13 @@ private:
     std::set<ScreenReader> automation_available_{ScreenReader::sapi};
 
     std::map<std::string, std::optional<std::string>> variables_;
+    bool recording_waits_ = false;
     std::uint32_t pid_;
     std::vector<int> lock_files_;
 
     std::vector<WindowHandle> window_order_;
     std::map<WindowHandle, SimWindow> windows_;
+    std::set<WindowHandle> unreadable_windows_;
     WindowHandle foreground_ = 0;
     std::map<std::uint32_t, std::string> process_names_;
     Rect desktop_rect_{0, 0, 1920, 1080};
@@ -210,6 +227,7 @@ private:
     std::uint64_t next_hook_id_ = 1;
     std::set<int> keys_down_;
     std::set<int> pressed_since_query_;
+    std::uint32_t last_key_time_ = 0;
 
     Point pointer_{0, 0};
     bool left_down_ = false;

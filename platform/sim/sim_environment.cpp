@@ -1,6 +1,7 @@
 #include "platform/sim/sim_desktop.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -66,7 +67,22 @@ std::uint32_t SimDesktop::process_id() {
 
 std::filesystem::path SimDesktop::temp_folder() { return std::filesystem::temp_directory_path(); }
 
+void SimDesktop::set_recording_waits(bool recording) {
+    std::lock_guard lock(mutex_);
+    recording_waits_ = recording;
+}
+
 void SimDesktop::sleep(double seconds) {
+    bool recording = false;
+    {
+        std::lock_guard lock(mutex_);
+        recording = recording_waits_;
+    }
+    if (recording) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", seconds);
+        record("wait", text);
+    }
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/sim/sim_desktop.h"
 
+#include <algorithm>
 #include <map>
 
 namespace platform::sim {
@@ -27,8 +28,9 @@ void SimDesktop::remove_hook(std::uint64_t id) {
     hooks_.erase(id);
 }
 
-void SimDesktop::dispatch_key(int vk, bool down, bool injected) {
+void SimDesktop::dispatch_key(int vk, bool down, bool injected, std::optional<std::uint32_t> time) {
     std::vector<std::function<void(const KeyEvent&)>> hooks;
+    KeyEvent event{vk, down, injected, 0};
     {
         std::lock_guard lock(mutex_);
         if (down) {
@@ -37,14 +39,19 @@ void SimDesktop::dispatch_key(int vk, bool down, bool injected) {
         } else {
             keys_down_.erase(vk);
         }
+        event.time = time.value_or(last_key_time_ + 1);
+        last_key_time_ = std::max(last_key_time_, event.time);
         for (const auto& [id, hook] : hooks_) hooks.push_back(hook);
     }
-    const KeyEvent event{vk, down, injected};
     for (const auto& hook : hooks) hook(event);
 }
 
-void SimDesktop::key_down(int vk, bool injected) { dispatch_key(vk, true, injected); }
-void SimDesktop::key_up(int vk, bool injected) { dispatch_key(vk, false, injected); }
+void SimDesktop::key_down(int vk, bool injected, std::optional<std::uint32_t> time) {
+    dispatch_key(vk, true, injected, time);
+}
+void SimDesktop::key_up(int vk, bool injected, std::optional<std::uint32_t> time) {
+    dispatch_key(vk, false, injected, time);
+}
 void SimDesktop::key_press(int vk) {
     key_down(vk);
     key_up(vk);
@@ -69,7 +76,7 @@ bool SimDesktop::is_key_down(int vk) {
 
 void SimDesktop::send_key_up(int vk) {
     record("key-up", std::to_string(vk));
-    dispatch_key(vk, false, true);
+    dispatch_key(vk, false, true, std::nullopt);
 }
 
 }  // namespace platform::sim

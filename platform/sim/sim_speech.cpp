@@ -14,6 +14,11 @@ public:
     void speak(const std::string& text) override {
         desktop_.record("speech", std::string(screen_reader_name(reader_)) + ": " + text);
     }
+    // The simulated voices have spoken a text as soon as they have it; the wait is recorded.
+    void wait_until_spoken(std::chrono::milliseconds bound) override {
+        desktop_.record("speech-wait",
+                        std::string(screen_reader_name(reader_)) + ": " + std::to_string(bound.count()));
+    }
 
 private:
     SimDesktop& desktop_;

@@ -43,8 +43,15 @@ WindowHandle SimDesktop::foreground_window() {
     return foreground_;
 }
 
+void SimDesktop::make_window_text_unreadable(WindowHandle handle) {
+    std::lock_guard lock(mutex_);
+    unreadable_windows_.insert(handle);
+}
+
 std::string SimDesktop::window_text(WindowHandle window) {
     std::lock_guard lock(mutex_);
+    if (unreadable_windows_.count(window) > 0)
+        throw WindowError("cannot read the text of window " + std::to_string(window));
     auto it = windows_.find(window);
     return it == windows_.end() ? std::string() : it->second.title;
 }

@@ -18,7 +18,7 @@ LRESULT CALLBACK keyboard_hook_procedure(int code, WPARAM message, LPARAM data) 
     if (code == HC_ACTION && hook_callback != nullptr) {
         const auto& key = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
         const KeyEvent event{static_cast<int>(key.vkCode), message == WM_KEYDOWN || message == WM_SYSKEYDOWN,
-                             (key.flags & LLKHF_INJECTED) != 0};
+                             (key.flags & LLKHF_INJECTED) != 0, static_cast<std::uint32_t>(key.time)};
         // The callback only queues; whatever happens there must not unwind into the system,
         // and the key always goes on to the applications.
         try {

@@ -23,8 +23,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF >/dev/null
 cmake --build "$build" --target velmora ostrel
 
-# --- The test helpers: stand-in screen-reader clients, a plug-in window, an input tool, a ZIP
-# writer and a stand-in update installer that records how it was started.
+# --- The test helpers: stand-in screen-reader clients and system voice, a plug-in window, an
+# input tool, a reader of program files' resources, a ZIP writer and a stand-in update installer
+# that records how it was started.
 helpers=$build/wine-tests
 standins=$build/speech-standins
 mkdir -p "$helpers" "$standins"
@@ -38,6 +39,8 @@ $cc "${cflags[@]}" -municode -o "$helpers/wininput.exe" tests/wine/wininput.c
 # The update archives of the installer's cases are made on the Linux side, through libzip.
 gcc -O2 -Wall -Wextra -Werror -o "$helpers/make_zip" tests/wine/make_zip.c $(pkg-config --cflags --libs libzip)
 $cc "${cflags[@]}" -municode -o "$helpers/ostrel_standin.exe" tests/wine/ostrel_standin.c
+$cc "${cflags[@]}" -municode -o "$helpers/fileinfo.exe" tests/wine/fileinfo.c -lversion
+$cc "${cflags[@]}" -shared -o "$helpers/sapi_standin.dll" tests/wine/sapi_standin.c -lole32 -luuid
 
 # --- data.dat, made by the Linux build's make_data from the same configuration file.
 if [ ! -f "$linux_build/build.ninja" ]; then

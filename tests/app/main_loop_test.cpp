@@ -156,11 +156,14 @@ TEST_F(MainLoopTest, QuitLogsPlaysTheShutdownSoundToItsEndAndSpeaks) {
     sim.clear_events();
     loop->quit();
     EXPECT_EQ(loop->pass(), std::optional<int>(0));
-    const auto events = sim.events();
-    ASSERT_GE(events.size(), 3u);
-    EXPECT_EQ(events[events.size() - 3].kind + " " + events[events.size() - 3].detail, "sound-start shutdown.wav");
-    EXPECT_EQ(events[events.size() - 2].kind + " " + events[events.size() - 2].detail, "sound-end shutdown.wav");
-    EXPECT_EQ(events.back().kind + " " + events.back().detail, "speech sapi: Velmora is terminated");
+    std::vector<std::string> tail;
+    for (const auto& e : sim.events()) tail.push_back(e.kind + " " + e.detail);
+    ASSERT_GE(tail.size(), 4u);
+    tail.erase(tail.begin(), tail.end() - 4);
+    // The farewell gets a bounded wait, so that a voice speaking inside the process is heard out.
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"sound-start shutdown.wav", "sound-end shutdown.wav",
+                                        "speech sapi: Velmora is terminated", "speech-wait sapi: 5000"}));
     EXPECT_NE(testing::read_file(dir / "Velmora.log").find("INFO: Exiting. "), std::string::npos);
     // No module-close sound, and the module is left as it was.
     EXPECT_TRUE(loop->active_app()->running);

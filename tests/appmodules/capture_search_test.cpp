@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "appmodules/app_modules.h"
@@ -89,6 +91,25 @@ TEST_F(CaptureSearch, CaptureThenSearchFindsTheCapturedBox) {
     sim.clear_events();
     app->get_color();
     EXPECT_EQ(actions(), (Actions{"click left 391 256", "say Box(left=291, top=244, width=201, height=24)"}));
+}
+
+TEST_F(CaptureSearch, SearchOnAnotherListenerThreadNeverReadsAHalfWrittenCapture) {
+    // A listener replaced on a title change may still be capturing while the new one searches.
+    sim.set_screen({0, 0, 800, 600}, {0, 0, 800, 600});
+    sim.draw({291, 244}, pattern(201, 24));
+    app->image_found();
+    std::atomic<bool> done{false};
+    std::thread capturing([&] {
+        while (!done) app->image_found();
+    });
+    for (int search = 0; search < 100; ++search) app->get_color();
+    done = true;
+    capturing.join();
+    const std::string log = log_text();
+    EXPECT_EQ(log.find("ERROR: Image search failed"), std::string::npos) << log.substr(0, 2000);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+        2);  // img.png and the log, no temporary file left behind
 }
 
 TEST_F(CaptureSearch, ProbePointOutsideTheWindowIsSpokenEmptyAndTheCaptureStillMade) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -41,9 +43,49 @@ TEST(ImageSearch, FindsTheFirstExactMatchInRowOrder) {
         {"empty needle", {"12"}, {}, std::nullopt},
     };
     for (const auto& c : cases) {
-        const auto found = find_image(grey(c.haystack), grey(c.needle));
-        EXPECT_EQ(found, c.expected) << c.name;
+        EXPECT_EQ(find_image(grey(c.haystack), grey(c.needle)), c.expected) << c.name;
+        EXPECT_EQ(find_image_by_plain_scan(grey(c.haystack), grey(c.needle)), c.expected) << c.name;
     }
+}
+
+TEST(ImageSearch, GivesThePlainScansAnswerOnPicturesFullOfNearMatches) {
+    // Two or three grey levels make repeated rows, partial matches and overlapping places, where a
+    // search that skips ahead goes wrong first; copies of the needle are planted at random.
+    std::mt19937 random(20261216);
+    const auto random_image = [&](int width, int height, int levels) {
+        GreyImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height))};
+        for (auto& p : image.pixels) p = static_cast<std::uint8_t>(random() % levels);
+        return image;
+    };
+    int found = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const int levels = 2 + round % 2;
+        GreyImage screen = random_image(1 + random() % 24, 1 + random() % 16, levels);
+        const GreyImage needle = random_image(1 + random() % std::min(screen.width, 4),
+                                              1 + random() % std::min(screen.height, 4), levels);
+        for (int copies = random() % 3; copies > 0; --copies) {
+            const int left = random() % (screen.width - needle.width + 1);
+            const int top = random() % (screen.height - needle.height + 1);
+            for (int y = 0; y < needle.height; ++y)
+                for (int x = 0; x < needle.width; ++x)
+                    screen.pixels[static_cast<std::size_t>((top + y) * screen.width + left + x)] =
+                        needle.pixels[static_cast<std::size_t>(y * needle.width + x)];
+        }
+        const auto expected = find_image_by_plain_scan(screen, needle);
+        found += expected.has_value();
+        ASSERT_EQ(find_image(screen, needle), expected) << "round " << round;
+    }
+    EXPECT_GT(found, 1000);  // the rounds hold matches as well as misses
+    EXPECT_LT(found, 3000);
+}
+
+TEST(ImageSearch, PlainScreenAndAnImageThatDiffersOnlyInItsLastPixel) {
+    // The case that kept the listener busy for seconds: every place matches all but one pixel.
+    const GreyImage screen{1920, 1080, std::vector<std::uint8_t>(1920 * 1080, 90)};
+    GreyImage image{960, 540, std::vector<std::uint8_t>(960 * 540, 90)};
+    EXPECT_EQ(find_image(screen, image), (platform::Point{0, 0}));
+    image.pixels.back() = 91;
+    EXPECT_EQ(find_image(screen, image), std::nullopt);
 }
 
 TEST(ImageSearch, ComparesGreyLevelsSoColoursOfEqualLumaMatch) {

@@ -319,6 +319,29 @@ TEST_F(MenuModules, ClearedRunningFlagStopsClicksAndDragsAlreadyQueued) {
     EXPECT_NE(log.find("INFO: Skipped the drag from (914, 161) to (910, 161) of Kontakt"), std::string::npos);
 }
 
+TEST_F(MenuModules, ActionQueuedBeforeItsModuleWasFreedIsLoggedAsSkipped) {
+    auto module = KontaktModule::create(*app, plugin_window);
+    press("<CTRL>+<ALT>+v");
+    press("<39>");  // "Load patch"
+    auto gate = block_pool();
+    press("<13>");  // queues the item's callback behind the gate
+    // The main loop drops the module and nothing else holds it.
+    module->running = false;
+    std::weak_ptr<AppModule> watch = module;
+    module.reset();
+    ASSERT_TRUE(watch.expired());
+    sim.clear_events();
+    gate->set_value();
+    drain();
+    EXPECT_EQ(actions(), Actions{});
+    const std::string log = log_text();
+    EXPECT_NE(log.find("INFO: Skipped the click at (674, 52) of Kontakt: the module is no longer running"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("INFO: Skipped the click at (716, 109) of Kontakt: the module is no longer running"),
+              std::string::npos);
+}
+
 TEST_F(MenuModules, DroppedModuleIsFreedWhileTheTableStillHoldsItsCallbacks) {
     for (const auto& [title, make] : dispatch_table(*app)) {
         if (title == "UVIWorkstation (x64 bridged)") continue;  // no menu and no key of its own

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
 #include "platform/sim/sim_desktop.h"
 #include "tests/support/temp_dir.h"
 
@@ -63,7 +69,11 @@ TEST(Settings, MissingKeyCountsAsItsDefault) {
 }
 
 TEST(Settings, ContentThatIsNotOneJsonObjectIsCorrupted) {
-    for (const char* content : {"", "{", "{\"a\": 1,}", "[1, 2]", "1", "\"text\"", "{} {}"}) {
+    using namespace std::string_literals;
+    // Every byte counts: valid JSON followed by a NUL byte and more is no JSON text.
+    for (const std::string& content :
+         {""s, "{"s, "{\"a\": 1,}"s, "[1, 2]"s, "1"s, "\"text\""s, "{} {}"s, "{}\0junk"s,
+          "{\"play_start_shutdown_sounds\": 0}\0"s, "\0{}"s, "{\"a\": \"b\0c\"}"s}) {
         TempDir dir;
         platform::sim::SimDesktop sim;
         write_file(dir / "settings.json", content);
@@ -71,6 +81,35 @@ TEST(Settings, ContentThatIsNotOneJsonObjectIsCorrupted) {
         EXPECT_THROW(settings.load(), SettingsCorrupted) << "content: " << content;
         EXPECT_EQ(read_file(dir / "settings.json"), content);
     }
+}
+
+TEST(Settings, FirstStartWritesTheFileWholeSoNoReaderFindsAPart) {
+    // A start killed while it writes the defaults must not leave a part of the file behind; a
+    // reader running beside the writes sees what such a kill would leave.
+    TempDir dir;
+    platform::sim::SimDesktop sim;
+    const std::string whole = Settings::render(Settings::defaults());
+    std::atomic<bool> done{false};
+    std::atomic<int> parts{0};
+    std::thread reader([&] {
+        while (!done) {
+            std::ifstream in(dir / "settings.json", std::ios::binary);
+            if (!in) continue;
+            const std::string seen{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (seen != whole) ++parts;
+        }
+    });
+    for (int start = 0; start < 1000; ++start) {
+        std::filesystem::remove(dir / "settings.json");
+        Settings settings(sim, dir / "settings.json");
+        settings.load();
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(parts, 0);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+        1);
 }
 
 TEST(Settings, AnsiTextIsReadAndNonAsciiIsWrittenEscaped) {

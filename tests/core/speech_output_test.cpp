@@ -78,6 +78,18 @@ TEST_F(SpeechOutputTest, FirstRunningReaderSpeaksChosenAnewForEachText) {
     EXPECT_EQ(spoken(), (std::vector<std::string>{"sapi: one", "pc-talker: two", "nvda: three", "jaws: four"}));
 }
 
+TEST_F(SpeechOutputTest, WaitsForTheOutputThatTookTheLastText) {
+    SpeechOutput speech(sim, sim);
+    speech.wait_until_spoken(std::chrono::milliseconds(100));  // nothing spoken yet
+    speech.speak("one");
+    sim.set_reader_running(ScreenReader::nvda, true);
+    speech.speak("two");
+    speech.wait_until_spoken(std::chrono::milliseconds(2500));
+    std::vector<std::string> waits;
+    for (const auto& e : sim.events_of("speech-wait")) waits.push_back(e.detail);
+    EXPECT_EQ(waits, std::vector<std::string>{"nvda: 2500"});
+}
+
 TEST_F(SpeechOutputTest, WithoutSapiAndNoReaderTheTextIsDropped) {
     sim.set_automation_available(ScreenReader::sapi, false);
     SpeechOutput speech(sim, sim);

@@ -2,6 +2,10 @@
 // file, the run counter and quitting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "core/asset_database.h"
 #include "core/config.h"
 #include "core/fernet.h"
@@ -23,6 +27,28 @@ std::string last_log_line(const std::string& log) {
 
 bool has_prefix_line(const std::string& text, const std::string& prefix) {
     return text.rfind(prefix, 0) == 0 || text.find("\n" + prefix) != std::string::npos;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+bool has_event(const std::vector<std::string>& events, const std::string& line) {
+    return std::find(events.begin(), events.end(), line) != events.end();
+}
+
+// The run counter as the installation's database holds it now.
+std::string run_counter(const Installation& install) {
+    const Config config = load_config(install / config_file_name);
+    const Fernet cipher(config.asset_key);
+    AssetDatabase db(install / "data.dat", cipher);
+    db.open();
+    const auto row = db.find_private("run_counter");
+    if (!row) return "none";
+    const auto value = cipher.decrypt(row->data);
+    return std::string(value.begin(), value.end());
 }
 
 TEST(VelmoraStart, FirstStartWritesSettingsSpeaksReadyAndQuitsWithStatusZero) {
@@ -105,6 +131,113 @@ TEST(VelmoraStart, EleventhStartShowsTheDonationReminder) {
     ASSERT_TRUE(row);
     const auto value = cipher.decrypt(row->data);
     EXPECT_EQ(std::string(value.begin(), value.end()), "1");
+}
+
+TEST(VelmoraStart, TheLogIsAppendedToAndARefusedSecondStartKeepsTheFirstOnesRecords) {
+    Installation install;
+    const std::string earlier =
+        "INFO: Initializing. 2026-01-01 10:00:00,000\nINFO: Exiting. 2026-01-01 10:05:00,000\n";
+    testing::write_file(install / "Velmora.log", earlier);
+    VelmoraRun first(install, "first");
+    ASSERT_TRUE(first.wait_for(ready));
+    VelmoraRun second(install, "second");
+    ASSERT_TRUE(second.wait_for("box: Error|The Velmora is already running|0x10"));
+    second.send("answer 1");
+    ASSERT_EQ(second.wait(), 1);
+    first.quit();
+    ASSERT_EQ(first.wait(), 0);
+
+    const std::string log = install.log();
+    EXPECT_EQ(log.rfind(earlier, 0), 0u) << log;
+    EXPECT_EQ(log.find('\0'), std::string::npos) << "the log holds NUL bytes";
+    const std::string added = log.substr(std::min(earlier.size(), log.size()));
+    EXPECT_EQ(count_of(added, "INFO: Initializing. "), 1u) << log;
+    EXPECT_LT(added.find("INFO: Initializing. "), added.find("INFO: Exiting. ")) << log;
+}
+
+TEST(VelmoraStart, StartSoundPlaysOnlyWhenTheOptionIsOn) {
+    struct Case {
+        const char* settings;
+        bool start_sound;
+    };
+    const Case cases[] = {
+        {R"({"play_start_shutdown_sounds": 1, "play_supported_module_sounds": 1, "last_run": 0})", true},
+        {R"({"play_start_shutdown_sounds": "0", "play_supported_module_sounds": 1, "last_run": 0})", true},
+        {R"({"play_start_shutdown_sounds": 0, "play_supported_module_sounds": 1, "last_run": 0})", false},
+        {R"({"play_start_shutdown_sounds": false, "play_supported_module_sounds": 1, "last_run": 0})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        Installation install;
+        testing::write_file(install / "settings.json", c.settings);
+        VelmoraRun run(install);
+        ASSERT_TRUE(run.wait_for(ready));
+        if (c.start_sound) {
+            EXPECT_TRUE(run.wait_for("sound-start: start.wav"));
+        }
+        run.quit();
+        ASSERT_EQ(run.wait(), 0);
+        EXPECT_EQ(has_event(run.events(), "sound-start: start.wav"), c.start_sound);
+        // The farewell is always spoken, the shutdown sound follows the same option.
+        EXPECT_TRUE(has_event(run.events(), "speech: sapi: Velmora is terminated"));
+        EXPECT_EQ(has_event(run.events(), "sound-start: shutdown.wav"), c.start_sound);
+    }
+}
+
+TEST(VelmoraStart, RefusedAndSettingsStoppedStartsLeaveTheRunCounterAsItWas) {
+    Installation install;
+    {
+        VelmoraRun first(install, "first");
+        ASSERT_TRUE(first.wait_for(ready));
+        EXPECT_EQ(run_counter(install), "1");
+
+        VelmoraRun refused(install, "refused");
+        ASSERT_TRUE(refused.wait_for("box: Error|The Velmora is already running|0x10"));
+        refused.send("answer 1");
+        ASSERT_EQ(refused.wait(), 1);
+        EXPECT_EQ(run_counter(install), "1");
+        first.quit();
+        ASSERT_EQ(first.wait(), 0);
+    }
+    {
+        testing::write_file(install / "settings.json", "{\"play_start_shutdown_sounds\": 1,");
+        VelmoraRun stopped(install, "stopped");
+        ASSERT_TRUE(stopped.wait_until([](const std::vector<std::string>& ev) {
+            return std::any_of(ev.begin(), ev.end(), [](const std::string& e) {
+                return e.rfind("box: Error|Your settings file seems to be corrupted.", 0) == 0;
+            });
+        }));
+        stopped.send("answer 1");
+        ASSERT_EQ(stopped.wait(), 1);
+        EXPECT_EQ(run_counter(install), "1");
+    }
+    // A start that goes through counts.
+    std::filesystem::remove(install / "settings.json");
+    VelmoraRun counted(install, "counted");
+    ASSERT_TRUE(counted.wait_for(ready));
+    EXPECT_EQ(run_counter(install), "2");
+    counted.quit();
+    EXPECT_EQ(counted.wait(), 0);
+}
+
+TEST(VelmoraStart, AWriteLockOfAnotherProcessForASecondOnlyDelaysTheStart) {
+    Installation install;
+    testing::RawDatabase other(install / "data.dat");
+    other.run("BEGIN EXCLUSIVE");
+    VelmoraRun run(install);
+    run.send("pointer");  // the program is up and about to open the database
+    // The other process holds its lock for about a second (a duration of the scenario, not a wait
+    // for anything); meanwhile Velmora waits at the database without failing.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto during = run.events();
+    EXPECT_FALSE(std::any_of(during.begin(), during.end(), [](const std::string& e) {
+        return e.rfind("box: ", 0) == 0 || e.rfind("library-load: ", 0) == 0;
+    })) << "Velmora did not wait for the lock";
+    EXPECT_EQ(run.wait(std::chrono::milliseconds(0)), std::nullopt);
+    other.run("COMMIT");
+    ASSERT_TRUE(run.wait_for(ready));
+    run.quit();
+    EXPECT_EQ(run.wait(), 0);
 }
 
 TEST(VelmoraStart, DamagedAssetDatabaseEndsWithABoxAndStatusOne) {

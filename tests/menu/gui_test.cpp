@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <thread>
 
 #include "common/error.h"
@@ -89,6 +92,46 @@ TEST_F(GuiTest, RelativePositionIncludesBothEnds) {
         EXPECT_EQ(gui.calculate_relative_pos({}, c.screen.x, c.screen.y), c.relative);
 }
 
+TEST_F(GuiTest, WindowsAtTheEdgeOfTheCoordinateRangeNeverOverflow) {
+    constexpr int max = std::numeric_limits<int>::max(), min = std::numeric_limits<int>::min();
+    struct Case {
+        const char* name;
+        Rect window;
+        Point relative;
+        std::optional<Point> screen;
+    };
+    const Case absolute[] = {
+        {"inside, near the top end", {max - 100, max - 100, max, max}, {50, 60}, Point{max - 50, max - 40}},
+        {"sum beyond the top end", {max - 100, 0, max, 100}, {200, 0}, std::nullopt},
+        {"sum far beyond the top end", {max - 100, 0, max, 100}, {max, 0}, std::nullopt},
+        {"inside, near the bottom end",
+         {min, min, min + 100, min + 100},
+         {10, 20},
+         Point{min + 10, min + 20}},
+        {"sum below the bottom end", {min, min, min + 100, min + 100}, {-1, 0}, std::nullopt},
+        {"sum far below the bottom end", {min + 5, 0, min + 100, 100}, {min, 0}, std::nullopt},
+    };
+    for (const auto& c : absolute) {
+        sim.put_window(1, {"Kontakt (x64 bridged)", c.window, true, 10});
+        EXPECT_EQ(gui.calculate_absolute_pos({}, c.relative.x, c.relative.y), c.screen) << c.name;
+    }
+    // Back to window-relative: a window wider than the int range holds points it cannot name.
+    sim.put_window(1, {"Kontakt (x64 bridged)", {min, 0, max, 100}, true, 10});
+    EXPECT_EQ(gui.calculate_relative_pos({}, min + 5, 50), (Point{5, 50}));
+    EXPECT_EQ(gui.calculate_relative_pos({}, max, 50), std::nullopt);
+
+    // A click there moves the pointer from far away on the other side.
+    sim.put_window(1, {"Kontakt (x64 bridged)", {max - 100, max - 100, max, max}, true, 10});
+    sim.set_position({min, min});
+    sim.clear_events();
+    gui.mouse_click(10, 20);
+    EXPECT_EQ(pointer_events(),
+              (std::vector<std::string>{
+                  "pointer-move " + std::to_string(min) + " " + std::to_string(min),
+                  "pointer-move " + std::to_string(max - 90) + " " + std::to_string(max - 80),
+                  "click left " + std::to_string(max - 90) + " " + std::to_string(max - 80)}));
+}
+
 TEST_F(GuiTest, BoxCentreFloorsTowardsMinusInfinity) {
     struct Case {
         int left, top, width, height;
@@ -133,6 +176,60 @@ TEST_F(GuiTest, MoveStepsFollowTheDuration) {
     sim.clear_events();
     gui.move_over({120, 240}, 0.05);
     EXPECT_TRUE(sim.events_of("pointer-move").empty());
+}
+
+TEST_F(GuiTest, PointerMovesWaitAfterEverySettingByTheRuleOfTheMove) {
+    // The rule: over d seconds, n = max(1, floor(120 d)) equal steps; for i = 0..n the pointer is
+    // set i/n of the way and a wait of d / n follows each setting.
+    const auto rule = [](Point from, Point to, double d) {
+        std::vector<std::string> expected;
+        const int n = std::max(1, static_cast<int>(std::floor(120 * d + 1e-9)));
+        for (int i = 0; i <= n; ++i) {
+            const double t = static_cast<double>(i) / n;
+            expected.push_back("pointer-move " + std::to_string(std::lround(from.x + (to.x - from.x) * t)) +
+                               " " + std::to_string(std::lround(from.y + (to.y - from.y) * t)));
+            expected.push_back("wait " + std::to_string(d / n));
+        }
+        return expected;
+    };
+    const auto moves_and_waits = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : sim.events()) {
+            if (e.kind == "wait")
+                out.push_back("wait " + std::to_string(std::stod(e.detail)));
+            else if (e.kind.rfind("pointer", 0) == 0 || e.kind == "click")
+                out.push_back(e.kind + " " + e.detail);
+        }
+        return out;
+    };
+    sim.put_window(1, {"Kontakt (x64 bridged)", {100, 50, 1300, 850}, true, 10});
+    sim.set_recording_waits(true);
+
+    // A click: a move over 0.01 s, then the click where the pointer now is.
+    sim.set_position({3, 7});
+    sim.clear_events();
+    gui.mouse_click(10, 20);
+    auto expected = rule({3, 7}, {110, 70}, 0.01);
+    expected.push_back("click left 110 70");
+    EXPECT_EQ(moves_and_waits(), expected);
+
+    // Drags: the pointer jumps to the start, the button goes down, the move to the end follows
+    // the rule, the button comes up.
+    for (const double duration : {0.01, 0.1}) {
+        SCOPED_TRACE(duration);
+        sim.clear_events();
+        gui.mouse_drag(814, 111, 790, 100, true, duration);
+        expected = {"pointer-move 914 161", "pointer-press left 914 161"};
+        for (const auto& step : rule({914, 161}, {890, 150}, duration)) expected.push_back(step);
+        expected.push_back("pointer-release left 890 150");
+        EXPECT_EQ(moves_and_waits(), expected);
+    }
+
+    // To where the pointer already is: the wait alone.
+    sim.clear_events();
+    gui.move_over({890, 150}, 0.05);
+    EXPECT_EQ(moves_and_waits(), std::vector<std::string>{"wait " + std::to_string(0.05)});
+    sim.set_recording_waits(false);
 }
 
 TEST_F(GuiTest, PointOutsideTheWindowGivesFeedbackAndNoPointerAction) {

@@ -51,6 +51,24 @@ TEST_F(HotkeyListenerTest, CallsCallbacksInTableOrderOnItsOwnThread) {
     EXPECT_EQ(threads[2], threads[0]);
 }
 
+TEST_F(HotkeyListenerTest, AltGrIsNotCtrlAltButCtrlAndAltAsTwoKeysAre) {
+    constexpr int lalt = 0xA4, ralt = 0xA5;
+    auto listener = make({{"<CTRL>+<ALT>+q", recorder.call("quit")}, {"b", recorder.call("b")}});
+    listener->start();
+    // AltGr+Q as Windows reports it: the left Ctrl carries the right Alt's time stamp.
+    desktop.key_down(lctrl, false, 5000);
+    desktop.key_down(ralt, false, 5000);
+    press({'Q'});
+    desktop.key_up(lctrl, false, 6000);
+    desktop.key_up(ralt, false, 6000);
+    press({'B'});
+    ASSERT_TRUE(recorder.wait_for_count(1));
+    press({lctrl, ralt, 'Q'});
+    press({lctrl, lalt, 'Q'});
+    ASSERT_TRUE(recorder.wait_for_count(3));
+    EXPECT_EQ(recorder.calls(), (std::vector<std::string>{"b", "quit", "quit"}));
+}
+
 TEST_F(HotkeyListenerTest, NormalizesKeysOnItsOwnThreadNotInTheHook) {
     std::mutex mutex;
     std::vector<std::thread::id> normalizing;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "menu/altgr_filter.h"
 #include "platform/sim/sim_desktop.h"
 
 namespace velmora {
@@ -100,6 +101,102 @@ TEST(HotkeyMatcher, KeySequencesFireTheirEntries) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run(c.entries, c.events, us), c.fired);
+    }
+}
+
+// Key events with the system's time stamps, as the listener receives them; `wait` stands for the
+// listener giving up waiting for an event after a held-back left Ctrl.
+struct TimedKey {
+    int vk;
+    bool down;
+    std::uint32_t time;
+};
+TimedKey down_at(int vk, std::uint32_t time) { return {vk, true, time}; }
+TimedKey up_at(int vk, std::uint32_t time) { return {vk, false, time}; }
+constexpr TimedKey wait{0, false, 0};
+
+// The number of each event (the wait counts as one) that fired, with the entry it fired.
+Fired run_timed(const std::vector<std::string>& entries, const std::vector<TimedKey>& events) {
+    platform::sim::SimDesktop desktop;
+    const KeyNormalizer us = keyboard_normalizer(desktop);
+    std::vector<HotkeyMatcher::Entry> parsed;
+    for (std::size_t i = 0; i < entries.size(); ++i) parsed.push_back({parse_key_string(entries[i], us), i});
+    HotkeyMatcher matcher(std::move(parsed));
+    AltGrFilter altgr;
+    Fired fired;
+    for (std::size_t n = 0; n < events.size(); ++n) {
+        const TimedKey& e = events[n];
+        const bool is_wait = e.vk == 0;
+        const auto passed = is_wait ? altgr.release_held() : altgr.feed({e.vk, e.down, false, e.time});
+        for (const auto& event : passed)
+            for (const std::size_t index : matcher.on_key(us(event.vk), event.down))
+                fired.emplace_back(n, index);
+    }
+    return fired;
+}
+
+TEST(HotkeyMatcher, AltGrCountsAsAltAloneWhileCtrlAndAltAsTwoKeysCountAsBoth) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> entries;
+        std::vector<TimedKey> events;
+        Fired fired;
+    };
+    const std::vector<std::string> quit = {"<CTRL>+<ALT>+q"};
+    // What Windows sends for AltGr: a left Ctrl with the time stamp of the right Alt that follows,
+    // on release too.
+    const std::vector<Case> cases = {
+        {"AltGr+Q, typing @ on a German keyboard",
+         quit,
+         {down_at(lctrl, 100), down_at(ralt, 100), down_at('Q', 180), up_at('Q', 240), up_at(lctrl, 300),
+          up_at(ralt, 300)},
+         {}},
+        {"AltGr+V", {"<CTRL>+<ALT>+v"}, {down_at(lctrl, 100), down_at(ralt, 100), down_at('V', 150)}, {}},
+        {"AltGr held with auto-repeat, then Q",
+         quit,
+         {down_at(lctrl, 100), down_at(ralt, 100), down_at(lctrl, 600), down_at(ralt, 600),
+          down_at('Q', 650)},
+         {}},
+        {"D still held while AltGr goes down does not make Ctrl+D",
+         {"<ctrl>+d"},
+         {down_at('D', 100), down_at(lctrl, 130), down_at(ralt, 130)},
+         {}},
+        {"left Ctrl and right Alt pressed as two keys",
+         quit,
+         {down_at(lctrl, 100), down_at(ralt, 160), down_at('Q', 220)},
+         {{2, 0}}},
+        {"right Alt first, then left Ctrl",
+         quit,
+         {down_at(ralt, 100), down_at(lctrl, 100), down_at('Q', 150)},
+         {{2, 0}}},
+        {"left Ctrl and left Alt with one time stamp",
+         quit,
+         {down_at(lctrl, 100), down_at(lalt, 100), down_at('Q', 100)},
+         {{2, 0}}},
+        {"AltGr+Q, then Ctrl+Alt+Q as keys",
+         quit,
+         {down_at(lctrl, 100), down_at(ralt, 100), down_at('Q', 150), up_at('Q', 200), up_at(lctrl, 250),
+          up_at(ralt, 250), down_at(lctrl, 400), down_at(lalt, 420), down_at('Q', 440)},
+         {{8, 0}}},
+        // A held-back Ctrl is handed on with the next event, or after the listener's wait.
+        {"Ctrl as the last key fires with the next event",
+         {"<ctrl>+a"},
+         {down_at('A', 100), down_at(lctrl, 150), up_at('A', 210)},
+         {{2, 0}}},
+        {"Ctrl as the last key fires after the wait",
+         {"<ctrl>+a"},
+         {down_at('A', 100), down_at(lctrl, 150), wait},
+         {{2, 0}}},
+        {"Ctrl alone fires after the wait", {"<ctrl>"}, {down_at(lctrl, 150), wait}, {{1, 0}}},
+        // The right Alt came only after the wait: the Ctrl handed on is taken back.
+        {"AltGr's right Alt later than the wait",
+         quit,
+         {down_at(lctrl, 100), wait, down_at(ralt, 100), down_at('Q', 160)},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run_timed(c.entries, c.events), c.fired);
     }
 }
 

@@ -62,6 +62,13 @@ public:
         }
     }
 
+    // Sends one command and hangs up before the reply; true once the program has closed the
+    // connection.
+    bool send_and_hang_up(const std::string& line) {
+        send("pointer");  // the program listens
+        return platform::sim::send_control_command_and_hang_up(socket_, line, std::chrono::seconds(20));
+    }
+
     // Every event so far, "kind: detail"; read from the event file, so it works after the end too.
     std::vector<std::string> events() const {
         std::vector<std::string> lines;
@@ -94,7 +101,18 @@ public:
         for (auto it = keys.rbegin(); it != keys.rend(); ++it) send("keyup " + std::to_string(*it));
     }
 
-    void quit() { press({0xA2, 0xA4, 'Q'}); }
+    // Ctrl+Alt+Q. Velmora may end before the keys come up again.
+    void quit() {
+        for (int vk : {0xA2, 0xA4, int{'Q'}}) send("keydown " + std::to_string(vk));
+        for (int vk : {int{'Q'}, 0xA4, 0xA2}) {
+            try {
+                send("keyup " + std::to_string(vk));
+            } catch (const std::exception&) {
+                if (!program_.wait(std::chrono::milliseconds(0))) throw;
+                return;
+            }
+        }
+    }
 
     std::optional<int> wait(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         return program_.wait(timeout);

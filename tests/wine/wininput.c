@@ -1,5 +1,7 @@
 /* wininput.exe: the test's hands on the Windows desktop.
      keys VK1 VK2 ...            press the virtual keys in order, then release them in reverse
+     altgr VK                    AltGr+VK as Windows reports AltGr: a left Ctrl with the time
+                                 stamp of the right Alt that follows it, on press and release
      closebox CAPTION [BUTTON]   wait for the message box with that caption, print its text,
                                  press BUTTON (default IDOK) and wait until the box is gone
      foreground TITLE            bring the window with exactly that title to the front
@@ -54,6 +56,25 @@ static int keys(int count, wchar_t** codes) {
     }
     UINT sent = SendInput((UINT)(2 * count), inputs, sizeof(INPUT));
     return sent == (UINT)(2 * count) ? 0 : 4;
+}
+
+static int altgr(const wchar_t* code) {
+    const int vk = _wtoi(code);
+    if (vk <= 0 || vk > 254) return 2;
+    INPUT press[4];
+    const DWORD pressed = GetTickCount();
+    key_input(&press[0], VK_LCONTROL, 0);
+    key_input(&press[1], VK_RMENU, 0);
+    press[0].ki.time = press[1].ki.time = pressed;
+    key_input(&press[2], (WORD)vk, 0);
+    key_input(&press[3], (WORD)vk, 1);
+    if (SendInput(4, press, sizeof(INPUT)) != 4) return 4;
+    INPUT release[2];
+    const DWORD released = GetTickCount() + 1;
+    key_input(&release[0], VK_LCONTROL, 1);
+    key_input(&release[1], VK_RMENU, 1);
+    release[0].ki.time = release[1].ki.time = released;
+    return SendInput(2, release, sizeof(INPUT)) == 2 ? 0 : 4;
 }
 
 static int closebox(const wchar_t* caption, WPARAM button) {
@@ -120,11 +141,12 @@ static int pid_of(const wchar_t* executable) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc >= 2 && wcscmp(argv[1], L"keys") == 0) return keys(argc - 2, argv + 2);
+    if (argc == 3 && wcscmp(argv[1], L"altgr") == 0) return altgr(argv[2]);
     if ((argc == 3 || argc == 4) && wcscmp(argv[1], L"closebox") == 0)
         return closebox(argv[2], argc == 4 ? (WPARAM)_wtoi(argv[3]) : IDOK);
     if (argc == 3 && wcscmp(argv[1], L"foreground") == 0) return foreground(argv[2]);
     if (argc == 2 && wcscmp(argv[1], L"front") == 0) return front();
     if (argc == 3 && wcscmp(argv[1], L"pid") == 0) return pid_of(argv[2]);
-    fprintf(stderr, "usage: wininput keys VK... | closebox CAPTION [BUTTON] | foreground TITLE | front | pid EXE\n");
+    fprintf(stderr, "usage: wininput keys VK... | altgr VK | closebox CAPTION [BUTTON] | foreground TITLE | front | pid EXE\n");
     return 2;
 }
