@@ -1,9 +1,9 @@
 #include "installer/ostrel.h"
 
 #include <cstdio>
-#include <fstream>
 
 #include "common/error.h"
+#include "common/file_write.h"
 #include "common/log.h"
 #include "common/utf8.h"
 #include "installer/arguments.h"
@@ -115,12 +115,8 @@ private:
 
     void write_script(const ScriptValues& values) {
         const std::string bytes = system_.environment.utf8_to_ansi(batch_script(values));
-        const fs::path file = working_folder_ / script_file_name;
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        if (!out) throw velmora::Error("cannot write " + text_of(file));
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) throw velmora::Error("cannot write " + text_of(file));
+        // Written whole: an interrupted run never leaves half a script for the interpreter.
+        velmora::write_file_whole(working_folder_ / script_file_name, bytes);
     }
 
     const Facilities& system_;
