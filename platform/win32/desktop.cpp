@@ -5,6 +5,7 @@
 
 #include "platform/win32/error.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/processes.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win.h"
 #include "platform/win32/window_handle.h"
@@ -86,22 +87,9 @@ Rect Win32Desktop::desktop_rect() { return rect_of(::GetDesktopWindow(), "the de
 std::string Win32Desktop::process_executable_name(std::uint32_t pid) {
     UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
     if (!process) throw WindowError("cannot open process " + std::to_string(pid) + ": " + last_error_text());
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD size = static_cast<DWORD>(path.size());
-        if (::QueryFullProcessImageNameW(process.get(), 0, path.data(), &size)) {
-            path.resize(size);
-            break;
-        }
-        const DWORD error = ::GetLastError();
-        // Long paths: grow up to the longest path Windows has.
-        if (error != ERROR_INSUFFICIENT_BUFFER || path.size() >= 32768)
-            throw WindowError("cannot read the executable of process " + std::to_string(pid) + ": " +
-                              error_text(error));
-        path.resize(path.size() * 2);
-    }
-    const auto slash = path.find_last_of(L"\\/");
-    return wide_to_utf8(slash == std::wstring::npos ? path : path.substr(slash + 1));
+    DWORD error = 0;
+    if (auto name = executable_file_name(process.get(), error)) return *name;
+    throw WindowError("cannot read the executable of process " + std::to_string(pid) + ": " + error_text(error));
 }
 
 void Win32Desktop::make_dpi_aware() {

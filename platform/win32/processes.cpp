@@ -12,6 +12,23 @@
 // clang-format on
 
 namespace platform::win32 {
+std::optional<std::string> executable_file_name(HANDLE process, DWORD& error) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD size = static_cast<DWORD>(path.size());
+        if (::QueryFullProcessImageNameW(process, 0, path.data(), &size)) {
+            path.resize(size);
+            break;
+        }
+        error = ::GetLastError();
+        // Long paths: grow up to the longest path Windows has.
+        if (error != ERROR_INSUFFICIENT_BUFFER || path.size() >= 32768) return std::nullopt;
+        path.resize(path.size() * 2);
+    }
+    const auto slash = path.find_last_of(L"\\/");
+    return wide_to_utf8(slash == std::wstring::npos ? path : path.substr(slash + 1));
+}
+
 namespace {
 
 class Win32Process final : public Process {
@@ -21,22 +38,10 @@ public:
     std::uint32_t id() const override { return pid_; }
 
     std::string executable_name() override {
-        std::wstring path(MAX_PATH, L'\0');
-        for (;;) {
-            DWORD size = static_cast<DWORD>(path.size());
-            if (::QueryFullProcessImageNameW(handle_.get(), 0, path.data(), &size)) {
-                path.resize(size);
-                break;
-            }
-            const DWORD error = ::GetLastError();
-            // Long paths: grow up to the longest path Windows has.
-            if (error != ERROR_INSUFFICIENT_BUFFER || path.size() >= 32768)
-                throw ProcessError("cannot read the executable of process " + std::to_string(pid_) + ": " +
-                                   error_text(error));
-            path.resize(path.size() * 2);
-        }
-        const auto slash = path.find_last_of(L"\\/");
-        return wide_to_utf8(slash == std::wstring::npos ? path : path.substr(slash + 1));
+        DWORD error = 0;
+        if (auto name = executable_file_name(handle_.get(), error)) return *name;
+        throw ProcessError("cannot read the executable of process " + std::to_string(pid_) + ": " +
+                           error_text(error));
     }
 
     bool is_running() override {

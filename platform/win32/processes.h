@@ -1,8 +1,15 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/processes.h"
+#include "platform/win32/win.h"
 
 namespace platform::win32 {
+
+// The executable file name (without its folder) of an open process, or none with the error code.
+std::optional<std::string> executable_file_name(HANDLE process, DWORD& error);
 
 class Win32Processes final : public Processes {
 public:
