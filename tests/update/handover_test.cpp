@@ -3,60 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "common/exit_request.h"
+#include "platform/sim/windows_command_line.h"
 #include "tests/update/updater_fixture.h"
 #include "update/updater.h"
 
 namespace velmora {
 namespace {
 
-// The usual Windows rules for splitting a command line into arguments (those of
-// CommandLineToArgvW and the C runtime): blanks separate arguments outside quotes; a quote opens
-// or closes a quoted part; 2n backslashes before a quote give n backslashes and the quote still
-// counts, 2n+1 give n backslashes and a literal quote; other backslashes stand for themselves.
-std::vector<std::string> split_windows_command_line(const std::string& line) {
-    std::vector<std::string> args;
-    std::string current;
-    bool in_argument = false;
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size();) {
-        const char c = line[i];
-        if (c == '\\') {
-            std::size_t n = 0;
-            while (i < line.size() && line[i] == '\\') ++n, ++i;
-            in_argument = true;
-            if (i < line.size() && line[i] == '"') {
-                current.append(n / 2, '\\');
-                if (n % 2 == 1) {
-                    current += '"';
-                    ++i;
-                }
-            } else {
-                current.append(n, '\\');
-            }
-            continue;
-        }
-        if (c == '"') {
-            quoted = !quoted;
-            in_argument = true;
-        } else if ((c == ' ' || c == '\t') && !quoted) {
-            if (in_argument) args.push_back(current);
-            current.clear();
-            in_argument = false;
-        } else {
-            current += c;
-            in_argument = true;
-        }
-        ++i;
-    }
-    if (in_argument) args.push_back(current);
-    return args;
-}
-
-// What "start" hands the installer: everything after its empty title.
+// What "start" hands the installer: the program and its arguments, split by the usual Windows
+// rules (those of the C runtime and CommandLineToArgvW).
 std::vector<std::string> installer_argv(const std::string& command_line) {
-    const std::string prefix = "start \"\" ";
-    EXPECT_EQ(command_line.rfind(prefix, 0), 0u) << command_line;
-    return split_windows_command_line(command_line.substr(prefix.size()));
+    const auto start = platform::sim::parse_start_command(command_line);
+    EXPECT_TRUE(start && start->title.empty() && start->switches.empty()) << command_line;
+    if (!start) return {};
+    auto argv = platform::sim::split_windows_arguments(start->arguments);
+    argv.insert(argv.begin(), start->program);
+    return argv;
 }
 
 TEST(HandoverCommandLine, IsExactAndSplitsBackIntoTheFourArguments) {
@@ -95,7 +57,7 @@ TEST(QuoteFolder, DoublesOnlyTrailingBackslashes) {
     EXPECT_EQ(quote_folder("\\\\server\\share\\\\"), "\"\\\\server\\share\\\\\\\\\"");
     EXPECT_EQ(quote_folder("/tmp/a b"), "\"/tmp/a b\"");
     for (const char* folder : {"C:\\", "D:\\x y\\", "\\\\server\\share\\\\", "C:\\A\\B"})
-        EXPECT_EQ(split_windows_command_line(quote_folder(folder)), (std::vector<std::string>{folder}));
+        EXPECT_EQ(platform::sim::split_windows_arguments(quote_folder(folder)), (std::vector<std::string>{folder}));
 }
 
 class FinalizeUpdateTest : public ::testing::Test {
