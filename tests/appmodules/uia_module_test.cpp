@@ -83,6 +83,14 @@ protected:
         module = made;
         return made;
     }
+    // Either module over a window whose title pattern both attach by ("Kontakt 7").
+    void open_either(bool kontakt7) {
+        world.change(100, [](auto& e) { e.name = "Kontakt 7"; });
+        if (kontakt7)
+            open<Kontakt7New>();
+        else
+            open<Uvi>();
+    }
 
     Texts names() {
         Texts out;
@@ -459,11 +467,7 @@ TEST_F(UiaModuleTest, FailuresOfAPassAreSpokenWithTheDescriptionOnlyByKontakt7Ne
         SCOPED_TRACE((c.kontakt7 ? "Kontakt7New " : "Uvi ") + std::to_string(static_cast<int>(c.op)));
         world.clear();
         standard_window();
-        world.change(100, [](auto& e) { e.name = "Kontakt 7"; });
-        if (c.kontakt7)
-            open<Kontakt7New>();
-        else
-            open<Uvi>();
+        open_either(c.kontakt7);
         ASSERT_TRUE(module->connected);
         world.set_failing(c.op, true);
         reset_record();
@@ -481,11 +485,7 @@ TEST_F(UiaModuleTest, AltKeepsTabFromMovingTheFocusOnlyInUvi) {
         SCOPED_TRACE(kontakt7 ? "Kontakt7New" : "Uvi");
         world.clear();
         standard_window();
-        world.change(100, [](auto& e) { e.name = "Kontakt 7"; });
-        if (kontakt7)
-            open<Kontakt7New>();
-        else
-            open<Uvi>();
+        open_either(kontakt7);
         tap({vk_lalt}, vk_tab);
         EXPECT_EQ(module->element_index, kontakt7 ? 1u : 0u);
     }
@@ -587,11 +587,7 @@ TEST_F(UiaModuleTest, PrevElementStepsBackAndOnlyKontakt7NewSpeaks) {
             window(100, uvi_pid, "Kontakt 7");
         else
             standard_window();
-        world.change(100, [](auto& e) { e.name = "Kontakt 7"; });
-        if (c.kontakt7)
-            open<Kontakt7New>();
-        else
-            open<Uvi>();
+        open_either(c.kontakt7);
         reset_record();
         if (c.shift) sim.key_down(vk_lshift);
         module->prev_element();

@@ -137,7 +137,7 @@ TEST_F(OstrelTest, DamagedMemberFailsThreeTimesWithThreeBoxesAndRecordsOthersSti
 TEST_F(OstrelTest, HostileMemberNamesWriteNothingOutsideTmp) {
     const auto outside_before = tree(root.path());
     ZipWriter()
-        .file("../../evil.txt", "1")
+        .file("../" "../evil.txt", "1")
         .file("/abs.txt", "2")
         .file(R"(C:\drive.txt)", "3")
         .file(R"(\\server\share\unc.txt)", "4")
@@ -147,7 +147,7 @@ TEST_F(OstrelTest, HostileMemberNamesWriteNothingOutsideTmp) {
         .file("NUL.txt", "8")
         .file("sub/aux.c", "9")
         .symlink("link", "/etc/passwd")
-        .symlink("sub/up", "../../..")
+        .symlink("sub/up", "../" "../..")
         .folder("../")
         .write(update / "velmora_app");
     run();

@@ -27,7 +27,7 @@ std::string pattern(std::size_t n) {
 const std::vector<State> good_download = {
     {INIT, false}, {REPLY, false}, {OPEN, false}, {DOWNLOADING, false}, {CLEANING_UP, false}, {SUCCESSFUL, true}};
 
-class DownloadTest : public ::testing::Test {
+class DownloadTest : public ::testing::Test, protected testing::ServedUpdater {
 protected:
     void SetUp() override { recorder.attach(updater); }
 
@@ -39,12 +39,6 @@ protected:
     }
     std::filesystem::path archive() const { return temp / "temp-TW" / "velmora_app"; }
 
-    testing::HttpsServer server;
-    platform::sim::SimDesktop sim;
-    testing::TempDir temp;
-    testing::OwnTempFolder environment{sim, temp.path()};
-    std::unique_ptr<http::HttpClient> http = http::make_http_client(server.ca_file());
-    Updater updater{"1.0.3", server.url("/api/"), *http, environment, sim};
     testing::UpdaterRecorder recorder;
 };
 

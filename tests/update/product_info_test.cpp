@@ -10,17 +10,11 @@ namespace {
 using namespace std::chrono;
 using namespace std::chrono_literals;
 
-class ProductInfoTest : public ::testing::Test {
+class ProductInfoTest : public ::testing::Test, protected testing::ServedUpdater {
 protected:
     void SetUp() override { updater.key = "product+key/&="; }
     void reply(const std::string& body) { server.set_reply("/api/info", 200, body); }
 
-    testing::HttpsServer server;
-    platform::sim::SimDesktop sim;
-    testing::TempDir temp;
-    testing::OwnTempFolder environment{sim, temp.path()};
-    std::unique_ptr<http::HttpClient> http = http::make_http_client(server.ca_file());
-    Updater updater{"1.0.3", server.url("/api/"), *http, environment, sim};
 };
 
 TEST_F(ProductInfoTest, OfferedUpdateIsReturnedAndTheFormIsSentInOrder) {

@@ -27,6 +27,16 @@ private:
     std::filesystem::path temp_;
 };
 
+// An updater whose service is a real HTTPS server of the test's own, at "/api/".
+struct ServedUpdater {
+    HttpsServer server;
+    platform::sim::SimDesktop sim;
+    TempDir temp;
+    OwnTempFolder environment{sim, temp.path()};
+    std::unique_ptr<http::HttpClient> http = http::make_http_client(server.ca_file());
+    Updater updater{"1.0.3", server.url("/api/"), *http, environment, sim};
+};
+
 // Every state the updater passed through, with `finished` as the state's handler saw it, and
 // every progress event with the field it reports.
 class UpdaterRecorder {
