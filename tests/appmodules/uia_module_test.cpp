@@ -335,20 +335,34 @@ TEST_F(UiaModuleTest, ActivationByControlType) {
 TEST_F(UiaModuleTest, OnePressActivatesOnceHoweverLongTheKeyIsHeld) {
     standard_window();
     open();
-    reset_record();
-    for (int key : {vk_return, vk_space}) {
-        SCOPED_TRACE(key);
-        sim.key_down(key);
-        pass();
-        pass();
-        pass();
-        sim.key_up(key);
-        pass();
-        sim.key_press(key);  // a second press, quicker than a pass
-        pass();
+    // d: key down (again while held: an auto-repeat), u: key up, p: a pass.
+    struct Case {
+        const char* what;
+        const char* steps;
+        int activations;
+    };
+    const Case cases[] = {
+        {"held over three passes", "dpppup", 1},
+        {"pressed and released between two passes", "dup", 1},
+        {"held, then a second press quicker than a pass", "dpppupdup", 2},
+        {"auto-repeated, then released between two passes", "dpdpdupp", 1},
+    };
+    for (const auto& c : cases) {
+        for (int key : {vk_return, vk_space}) {
+            SCOPED_TRACE(std::string(c.what) + (key == vk_return ? " Return" : " Space"));
+            reset_record();
+            for (const char* step = c.steps; *step != '\0'; ++step) {
+                if (*step == 'd') sim.key_down(key);
+                if (*step == 'u') sim.key_up(key);
+                if (*step == 'p') pass();
+            }
+            EXPECT_EQ(operations(), Texts(static_cast<std::size_t>(c.activations), "uia-invoke 101"));
+            Texts refreshes;
+            for (int n = 0; n < c.activations; ++n)
+                refreshes.insert(refreshes.end(), refresh_texts.begin(), refresh_texts.end());
+            EXPECT_EQ(spoken(), refreshes);
+        }
     }
-    EXPECT_EQ(operations(), Texts(4, "uia-invoke 101"));
-    EXPECT_EQ(spoken().size(), 8u);  // two refreshes a key
 }
 
 TEST_F(UiaModuleTest, ActivationRebuildsTheChangedTreeAndAShorterListKeepsKeysAlive) {
