@@ -1,10 +1,11 @@
+#include "common/log.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <vector>
 
 #include "common/error.h"
-#include "common/log.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
