@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sim/child_process.h"
 #include "platform/sim/control.h"
+#include "platform/sim/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmora::testing {
@@ -83,11 +83,9 @@ public:
 
     // Waits until an event line equal to `line` has been recorded.
     bool wait_for(const std::string& line, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
-        return wait_until(
-            [&](const std::vector<std::string>& ev) {
-                return std::find(ev.begin(), ev.end(), line) != ev.end();
-            },
-            timeout);
+        return wait_until([&](const std::vector<std::string>& ev) {
+            return std::find(ev.begin(), ev.end(), line) != ev.end();
+        }, timeout);
     }
 
     bool wait_until(const std::function<bool(const std::vector<std::string>&)>& done,
