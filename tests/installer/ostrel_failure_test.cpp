@@ -34,7 +34,8 @@ std::map<std::string, std::string> installation_files(const fs::path& folder) {
     return files;
 }
 
-// Sixteen central entries that all point at one member, the shape that made 262 KB write 4 GiB.
+// Sixteen central entries that all point at one member: a small file that would write its member
+// sixteen times over, however large that member claims to be.
 std::string overlapping_entries_archive() {
     RawZip zip;
     const auto payload = zip.local("payload.bin", std::string(4096, 'x'));
