@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <memory>
 #include <mutex>
 
 #include "common/error.h"
@@ -11,7 +13,7 @@ namespace velmora::log {
 namespace {
 
 std::mutex log_mutex;
-std::FILE* log_file = nullptr;
+std::unique_ptr<std::ofstream> log_file;
 
 void write(const std::string& level, const std::string& message, const std::string* trace) {
     const auto now = std::chrono::system_clock::now();
@@ -28,8 +30,10 @@ void write(const std::string& level, const std::string& message, const std::stri
         line += *trace;
         if (trace->back() != '\n') line += '\n';
     }
-    std::fwrite(line.data(), 1, line.size(), log_file);
-    std::fflush(log_file);
+    log_file->write(line.data(), static_cast<std::streamsize>(line.size()));
+    log_file->flush();
+    // A record that could not be written (a full disk) must not silence the records after it.
+    log_file->clear();
 }
 
 }  // namespace
@@ -45,10 +49,15 @@ std::string format_record(const std::string& level, const std::string& message,
 
 void open(const std::filesystem::path& file) {
     std::lock_guard lock(log_mutex);
-    if (log_file != nullptr) std::fclose(log_file);
-    // Text mode, so that the Windows build writes CR LF.
-    log_file = std::fopen(file.string().c_str(), "a");
-    if (log_file == nullptr) throw Error("cannot open the log file " + file.string());
+    log_file.reset();
+    // Opened through the path itself: on Windows a narrow file name is read in the ANSI code page,
+    // which cannot name a folder such as "日本". Text mode, so that the Windows build writes CR LF.
+    auto opened = std::make_unique<std::ofstream>(file, std::ios::out | std::ios::app);
+    if (!*opened) {
+        const auto text = file.u8string();
+        throw Error("cannot open the log file " + std::string(text.begin(), text.end()));
+    }
+    log_file = std::move(opened);
 }
 
 bool is_open() {
@@ -68,13 +77,12 @@ void error(const std::string& message, const std::string& trace) { write("ERROR"
 
 void flush() {
     std::lock_guard lock(log_mutex);
-    if (log_file != nullptr) std::fflush(log_file);
+    if (log_file != nullptr) log_file->flush();
 }
 
 void close() {
     std::lock_guard lock(log_mutex);
-    if (log_file != nullptr) std::fclose(log_file);
-    log_file = nullptr;
+    log_file.reset();
 }
 
 }  // namespace velmora::log

@@ -6,13 +6,19 @@
 namespace ostrel {
 namespace {
 
-void refuse_unquotable(const std::string& what, const std::string& text) {
+// A double quote or a control character (a line break ends the command) would end a quoted argument.
+bool quotable(const std::string& text) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || byte < 0x20 || byte == 0x7F)
-            throw velmora::Error("refused to write the batch script: " + what + " " + in_quotes(text) +
-                                 " holds a character that would end its quoted argument");
+        if (c == '"' || byte < 0x20 || byte == 0x7F) return false;
     }
+    return true;
+}
+
+void refuse_unquotable(const std::string& what, const std::string& text) {
+    if (!quotable(text))
+        throw velmora::Error("refused to write the batch script: " + what + " " + in_quotes(text) +
+                             " holds a character that would end its quoted argument");
 }
 
 std::string doubled_percents(const std::string& text) {
@@ -59,6 +65,13 @@ std::string batch_script(const ScriptValues& values) {
     line("exit");
     script += tabs;
     return script;
+}
+
+std::string start_again_command(const std::string& process_name) {
+    if (!quotable(process_name) || process_name.find('%') != std::string::npos)
+        throw velmora::Error("refused to start " + in_quotes(process_name) +
+                             " again: its name holds a character that the command line cannot hold");
+    return "start /max \"\" \"" + process_name + '"';
 }
 
 }  // namespace ostrel

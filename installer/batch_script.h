@@ -28,4 +28,10 @@ struct ScriptValues {
 // throws velmora::Error and no script is made.
 std::string batch_script(const ScriptValues& values);
 
+// The line that starts Velmora again by its executable name, as the script's start line does, for
+// the command interpreter's own command line rather than a script. There a percent sign cannot be
+// escaped (doubling it works in scripts only), so a name holding "%", a double quote or a control
+// character throws velmora::Error.
+std::string start_again_command(const std::string& process_name);
+
 }  // namespace ostrel

@@ -3,16 +3,10 @@
 #include <array>
 #include <cctype>
 
-#include "common/error.h"
 #include "installer/arguments.h"
 
 namespace ostrel {
 namespace {
-
-class MemberRefused : public velmora::Error {
-public:
-    using velmora::Error::Error;
-};
 
 std::string upper_ascii(std::string_view text) {
     std::string out(text);

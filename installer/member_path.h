@@ -4,7 +4,15 @@
 #include <string_view>
 #include <vector>
 
+#include "common/error.h"
+
 namespace ostrel {
+
+// A member refused for what it is (its name, its kind): trying it again gives the same answer.
+class MemberRefused : public velmora::Error {
+public:
+    using velmora::Error::Error;
+};
 
 // Where a ZIP member lands below the extraction folder. Member names are outside input, so
 // nothing of a name may lead out of that folder: "\" counts as a separator like "/"; a drive

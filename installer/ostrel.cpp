@@ -1,5 +1,6 @@
 #include "installer/ostrel.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/error.h"
@@ -9,6 +10,7 @@
 #include "installer/arguments.h"
 #include "installer/batch_script.h"
 #include "installer/extraction_folder.h"
+#include "installer/member_path.h"
 #include "installer/zip_archive.h"
 
 namespace ostrel {
@@ -17,6 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int tries_per_member = 3;
+// A hostile archive can fail thousands of members; past this many boxes the log holds the rest.
+constexpr std::size_t error_boxes_shown = 10;
 
 std::string text_of(const fs::path& path) {
     const auto text = path.u8string();
@@ -34,20 +38,25 @@ public:
 
     void run(const std::vector<std::string>& argument_list) {
         if (argument_list.size() < 2) return;
-        const Arguments arguments = read_arguments(argument_list);
-        const std::string process_name = end_velmora(arguments.pid);
-        const auto archives = list_update_folder(arguments.temp_path);
+        arguments_ = read_arguments(argument_list);
+        process_name_ = end_velmora(arguments_.pid);
+        velmora_ended_ = true;
+        const auto archives = list_update_folder(arguments_.temp_path);
         empty_extraction_folder(extraction_folder_);
-        for (const auto& [path, text] : archives) extract_archive(path, text);
+        extract_all(archives);
         if (!errors_.empty()) {
-            for (const auto& error : errors_)
-                system_.dialogs.message_box(error, "Error extracting",
-                                            platform::mb::ok | platform::mb::icon_asterisk);
+            report_failure();
             return;
         }
-        write_script({system_.environment.process_id(), text_of(working_folder_), arguments.install_dir,
-                      arguments.should_auto_start, process_name});
+        write_script({system_.environment.process_id(), text_of(working_folder_), arguments_.install_dir,
+                      arguments_.should_auto_start, process_name_});
         system_.shell.run(std::string("start /max ") + script_file_name);
+    }
+
+    // After an error that ended the run: once Velmora has been ended, the user is told and gets
+    // Velmora back, since nothing of the installation has been changed yet.
+    void after_error() {
+        if (velmora_ended_ && !reported_) report_failure();
     }
 
 private:
@@ -81,6 +90,23 @@ private:
         return entries;
     }
 
+    void extract_all(const std::vector<std::pair<fs::path, std::string>>& archives) {
+        try {
+            for (const auto& [path, text] : archives) extract_archive(path, text);
+        } catch (const NoSpaceLeft&) {
+            // Nothing of "tmp" will be installed now, and what it holds would keep the disk full
+            // for the Velmora started again.
+            try {
+                empty_extraction_folder(extraction_folder_);
+            } catch (...) {
+                const auto error = std::current_exception();
+                velmora::log::error(
+                    "Error while emptying the extraction folder: " + velmora::error_text(error), error);
+            }
+            throw;
+        }
+    }
+
     void extract_archive(const fs::path& path, const std::string& text) {
         velmora::log::info("Processing " + text);
         {
@@ -101,16 +127,59 @@ private:
             try {
                 archive.extract(member, extraction_folder_);
                 return;
+            } catch (const NoSpaceLeft&) {
+                throw;  // ends the extraction: every later write would fail the same way
+            } catch (const MemberRefused&) {
+                // Another try would be refused the same way: one failure, no waits.
+                record_failed_try(std::current_exception());
+                return;
             } catch (...) {
-                const auto error = std::current_exception();
                 ++tries;
-                errors_.push_back(velmora::error_text(error));
-                velmora::log::error("Error while attempting to extract file: " + velmora::error_text(error),
-                                    error);
+                record_failed_try(std::current_exception());
                 system_.clock.sleep(0.5);
                 system_.clock.sleep(0.5);
             }
         }
+    }
+
+    void record_failed_try(const std::exception_ptr& error) {
+        errors_.push_back(velmora::error_text(error));
+        velmora::log::error("Error while attempting to extract file: " + velmora::error_text(error), error);
+    }
+
+    // The failed tries in boxes, at most ten of them, then a last box that says the update could
+    // not be installed (and how many failures the log holds beyond the boxes); then Velmora is
+    // started again when the answer was "y".
+    void report_failure() {
+        reported_ = true;
+        const std::size_t shown = std::min(errors_.size(), error_boxes_shown);
+        for (std::size_t i = 0; i < shown; ++i)
+            system_.dialogs.message_box(errors_[i], "Error extracting",
+                                        platform::mb::ok | platform::mb::icon_asterisk);
+        system_.dialogs.message_box(failure_text(errors_.size() - shown), "Update failed",
+                                    platform::mb::ok | platform::mb::icon_error);
+        if (arguments_.should_auto_start != "y") return;
+        try {
+            start_velmora_again();
+        } catch (...) {
+            const auto error = std::current_exception();
+            velmora::log::error("Error while starting Velmora again: " + velmora::error_text(error), error);
+        }
+    }
+
+    static std::string failure_text(std::size_t not_shown) {
+        std::string text = "The update could not be installed. ";
+        if (not_shown > 0)
+            text += "The '" + std::string(log_file_name()) + "' file holds " + std::to_string(not_shown) +
+                    (not_shown == 1 ? " more error" : " more errors") + " than were shown. ";
+        return text + "Read the '" + log_file_name() + "' file for more information";
+    }
+
+    // As the script would have: by the ended process's executable name, from the working folder.
+    void start_velmora_again() {
+        const std::string command = start_again_command(process_name_);
+        velmora::log::info("Starting " + process_name_ + " again");
+        system_.shell.run(command);
     }
 
     void write_script(const ScriptValues& values) {
@@ -122,6 +191,10 @@ private:
     const Facilities& system_;
     fs::path working_folder_;
     fs::path extraction_folder_;
+    Arguments arguments_;
+    std::string process_name_;
+    bool velmora_ended_ = false;
+    bool reported_ = false;
     std::vector<std::string> errors_;
 };
 
@@ -133,11 +206,19 @@ int run_installer(const Facilities& system, const std::vector<std::string>& argu
                   const std::filesystem::path& working_folder) {
     velmora::log::open(working_folder / log_file_name());
     velmora::log::info(argument_list_record(argument_list));
+    Installer installer(system, working_folder);
     try {
-        Installer(system, working_folder).run(argument_list);
+        installer.run(argument_list);
     } catch (...) {
         const auto error = std::current_exception();
         velmora::log::error("Error while running the program: " + velmora::error_text(error), error);
+        try {
+            installer.after_error();
+        } catch (...) {
+            const auto failure = std::current_exception();
+            velmora::log::error("Error while reporting the failed update: " + velmora::error_text(failure),
+                                failure);
+        }
     }
     return 0;
 }

@@ -24,8 +24,11 @@ struct Facilities {
 
 // One run of the update installer with its argument list (program path first) in the working
 // folder, which holds "Ostrel.log", "tmp" and "_updater.bat": ends Velmora, extracts every
-// archive of the update folder into "tmp", deletes each archive, then either shows the failed
-// extraction tries in boxes or writes "_updater.bat" and starts it. Gives the exit status, 0.
+// archive of the update folder into "tmp", deletes each archive, then writes "_updater.bat" and
+// starts it. A failure after Velmora was ended (failed extraction tries, or an error that stops
+// the run) shows at most ten of the failed tries in boxes, then a box saying that the update
+// could not be installed, and starts the untouched Velmora again on the answer "y". A member
+// refused for what it is fails once, without further tries. Gives the exit status, 0.
 int run_installer(const Facilities& system, const std::vector<std::string>& argument_list,
                   const std::filesystem::path& working_folder);
 

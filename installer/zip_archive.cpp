@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "common/error.h"
+#include "common/zip_check.h"
 #include "installer/arguments.h"
 #include "installer/member_path.h"
 
@@ -40,6 +41,27 @@ struct ZipFileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
+bool is_want_of_space(const std::error_code& error) {
+#ifdef EDQUOT
+    if (error == std::error_code(EDQUOT, std::generic_category())) return true;
+#endif
+    return error == std::errc::no_space_on_device || error == std::errc::file_too_large;
+}
+
+// A failed write: for want of space, or otherwise.
+[[noreturn]] void throw_write_error(const std::string& reason, const std::error_code& error) {
+    if (is_want_of_space(error)) throw NoSpaceLeft(reason);
+    throw velmora::Error(reason);
+}
+
+std::error_code errno_code(int error_number) { return {error_number, std::generic_category()}; }
+
+// What the reader refuses in the member's own header; another try reads the same header.
+bool is_refused_by_the_reader(int libzip_code) {
+    return libzip_code == ZIP_ER_COMPNOTSUPP || libzip_code == ZIP_ER_ENCRNOTSUPP ||
+           libzip_code == ZIP_ER_NOPASSWD || libzip_code == ZIP_ER_WRONGPASSWD;
+}
+
 }  // namespace
 
 struct ZipArchive::Handle {
@@ -56,10 +78,14 @@ ZipArchive::ZipArchive(const std::filesystem::path& file)
     if (std::filesystem::is_regular_file(file, ec) && std::filesystem::file_size(file, ec) == 0 && !ec)
         throw velmora::Error("cannot open " + name_ + " as a ZIP archive: the file is empty");
     int code = 0;
-    // On Windows libzip reads the file name as UTF-8.
+    // On Windows libzip turns the name from UTF-8 into UTF-16 and opens the file by that name,
+    // so folders named outside the ANSI code page work.
     handle_->archive = zip_open(name_.c_str(), ZIP_RDONLY, &code);
     if (handle_->archive == nullptr)
         throw velmora::Error("cannot open " + name_ + " as a ZIP archive: " + libzip_error_text(code));
+    // libzip reads the members where the central directory points: entries that share bytes, or
+    // claim more than the file holds, would write far more than the archive's size.
+    velmora::check_zip_archive(file);
 }
 
 ZipArchive::~ZipArchive() = default;
@@ -84,49 +110,64 @@ void ZipArchive::extract(std::size_t index, const std::filesystem::path& folder)
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(handle_->archive, index, 0, &system, &attributes) == 0 &&
         system == ZIP_OPSYS_UNIX && ((attributes >> 16) & unix_type_mask) == unix_symbolic_link)
-        throw velmora::Error("refused member " + in_quotes(name) + ": it is a symbolic link");
+        throw MemberRefused("refused member " + in_quotes(name) + ": it is a symbolic link");
 
     const MemberPath member = member_path(name);
     std::filesystem::path target = folder;
     for (const auto& step : member.steps) target /= path_of(step);
 
-    std::error_code ec;
-    if (member.folder) {
-        std::filesystem::create_directories(target, ec);
+    const auto make_folder = [](const std::filesystem::path& made) {
+        std::error_code ec;
+        std::filesystem::create_directories(made, ec);
         if (ec)
-            throw velmora::Error("cannot create the folder " + in_quotes(utf8_of(target)) + ": " +
-                                 ec.message());
+            throw_write_error("cannot create the folder " + in_quotes(utf8_of(made)) + ": " + ec.message(),
+                              ec);
+    };
+    if (member.folder) {
+        make_folder(target);
         return;
     }
-    std::filesystem::create_directories(target.parent_path(), ec);
-    if (ec)
-        throw velmora::Error("cannot create the folder " + in_quotes(utf8_of(target.parent_path())) + ": " +
-                             ec.message());
+    make_folder(target.parent_path());
 
     std::unique_ptr<zip_file_t, ZipFileCloser> input(zip_fopen_index(handle_->archive, index, 0));
-    if (!input)
-        throw velmora::Error("cannot read member " + in_quotes(name) + ": " + zip_strerror(handle_->archive));
+    if (!input) {
+        const std::string reason = zip_strerror(handle_->archive);
+        if (is_refused_by_the_reader(zip_error_code_zip(zip_get_error(handle_->archive))))
+            throw MemberRefused("refused member " + in_quotes(name) + ": " + reason);
+        throw velmora::Error("cannot read member " + in_quotes(name) + ": " + reason);
+    }
     errno = 0;
     std::ofstream output(target, std::ios::binary | std::ios::trunc);
-    if (!output)
-        throw velmora::Error("cannot write " + in_quotes(utf8_of(target)) + ": " +
-                             (errno != 0 ? std::strerror(errno) : "the file cannot be opened"));
-    const auto fail = [&](const std::string& reason) {
+    if (!output) {
+        const int error_number = errno;
+        throw_write_error("cannot write " + in_quotes(utf8_of(target)) + ": " +
+                              (error_number != 0 ? std::strerror(error_number) : "the file cannot be opened"),
+                          errno_code(error_number));
+    }
+    const auto fail = [&](const std::string& reason, const std::error_code& error) {
         output.close();
-        std::filesystem::remove(target, ec);
-        throw velmora::Error(reason);
+        std::error_code ignored;
+        std::filesystem::remove(target, ignored);
+        throw_write_error(reason, error);
+    };
+    const auto write_failed = [&] {
+        const int error_number = errno;
+        fail("cannot write " + in_quotes(utf8_of(target)) + ": " + std::strerror(error_number),
+             errno_code(error_number));
     };
     std::array<char, 65536> buffer;
     while (true) {
         // The checksum is tested when the last byte has been read: a damaged member fails here.
         const zip_int64_t got = zip_fread(input.get(), buffer.data(), buffer.size());
-        if (got < 0) fail("cannot read member " + in_quotes(name) + ": " + zip_file_strerror(input.get()));
+        if (got < 0)
+            fail("cannot read member " + in_quotes(name) + ": " + zip_file_strerror(input.get()), {});
         if (got == 0) break;
-        if (!output.write(buffer.data(), static_cast<std::streamsize>(got)))
-            fail("cannot write " + in_quotes(utf8_of(target)) + ": " + std::strerror(errno));
+        errno = 0;
+        if (!output.write(buffer.data(), static_cast<std::streamsize>(got))) write_failed();
     }
+    errno = 0;
     output.close();
-    if (!output) fail("cannot write " + in_quotes(utf8_of(target)) + ": " + std::strerror(errno));
+    if (!output) write_failed();
 }
 
 }  // namespace ostrel

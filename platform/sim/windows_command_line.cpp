@@ -84,13 +84,16 @@ std::optional<StartCommand> parse_start_command(std::string_view line) {
     if (at < line.size() && !is_blank(line[at])) return std::nullopt;
     skip_blanks(line, at);
     StartCommand command;
-    // A quoted first word is the window title.
-    if (at < line.size() && line[at] == '"') {
-        command.title = take_word(line, at);
-        skip_blanks(line, at);
-    }
-    while (at < line.size() && line[at] == '/') {
-        command.switches.push_back(take_word(line, at));
+    // The first quoted word before the program is the window title, before the switches or among
+    // them ("start /max "" prog.exe" as the installer's script writes it).
+    bool titled = false;
+    while (at < line.size() && (line[at] == '/' || (line[at] == '"' && !titled))) {
+        if (line[at] == '"') {
+            command.title = take_word(line, at);
+            titled = true;
+        } else {
+            command.switches.push_back(take_word(line, at));
+        }
         skip_blanks(line, at);
     }
     if (at >= line.size()) return std::nullopt;

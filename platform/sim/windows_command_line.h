@@ -13,7 +13,8 @@ namespace platform::sim {
 // quote; other backslashes are literal; "" inside a quoted part is a literal quote.
 std::vector<std::string> split_windows_arguments(std::string_view text);
 
-// A command line of the command interpreter's "start": start ["title"] [/switches] program [arguments].
+// A command line of the command interpreter's "start": start ["title"] [/switches] program [arguments];
+// the title may also stand among the switches.
 struct StartCommand {
     std::string title;
     std::vector<std::string> switches;  // "/max", ...

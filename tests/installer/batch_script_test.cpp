@@ -109,5 +109,13 @@ TEST(BatchScript, TextThatWouldEndItsQuotedArgumentIsRefused) {
     EXPECT_NO_THROW(batch_script(quiet));
 }
 
+// Outside a script a percent sign cannot be escaped: "%PATH%.exe" would be expanded.
+TEST(StartAgainCommand, NamesTheProgramAsTheScriptDoesAndRefusesWhatTheCommandLineCannotHold) {
+    EXPECT_EQ(start_again_command("velmora.exe"), R"(start /max "" "velmora.exe")");
+    EXPECT_EQ(start_again_command("Velmora & co.exe"), R"(start /max "" "Velmora & co.exe")");
+    for (const char* name : {"%PATH%.exe", "a\"b.exe", "a\r\nrmdir x.exe", "tab\t.exe"})
+        EXPECT_THROW(start_again_command(name), velmora::Error) << name;
+}
+
 }  // namespace
 }  // namespace ostrel

@@ -87,9 +87,19 @@ protected:
     }
     ~OstrelTest() override { velmora::log::close(); }
 
-    std::vector<std::string> arguments(const std::string& answer = "y") {
-        return {R"(C:\Apps\Tool\ostrel.exe)", std::to_string(velmora.pid()), update.string(), work.string(),
+    std::vector<std::string> arguments(const std::string& answer = "y") { return arguments(velmora, answer); }
+    std::vector<std::string> arguments(const StandIn& process, const std::string& answer = "y") {
+        return {R"(C:\Apps\Tool\ostrel.exe)", std::to_string(process.pid()), update.string(), work.string(),
                 answer};
+    }
+    // Empty folders and no events, for the next case of a table.
+    void start_afresh() {
+        fs::remove_all(work);
+        fs::remove_all(update);
+        fs::create_directories(work);
+        fs::create_directories(update);
+        sim.clear_events();
+        clock.waits.clear();
     }
     int run(const std::vector<std::string>& argument_list) {
         const Facilities system{sim, sim, clock, sim, sim.platform().processes};
@@ -137,6 +147,14 @@ protected:
         if (answer == "y") script += "start /max \"\" \"sleep.exe\"\r\n";
         return script + "rmdir \"" + tmp + "\"\r\nexit\r\n\t\t\t";
     }
+
+    // The last box of a run that failed after Velmora was ended, and the line that starts the
+    // stand-in again.
+    static std::string failure_box(const std::string& more = "") {
+        return "Update failed|The update could not be installed. " + more +
+               "Read the 'Ostrel.log' file for more information|0x10";
+    }
+    static constexpr const char* start_again = R"(start /max "" "sleep.exe")";
 
     velmora::testing::TempDir root;
     const fs::path work = root / "install";

@@ -90,7 +90,7 @@ TEST_F(OstrelTest, AnswerOtherThanYWritesTheScriptWithoutTheStartLine) {
     EXPECT_EQ(read_file(work / "_updater.bat"), expected_script("yes"));
 }
 
-TEST_F(OstrelTest, MemberFailingOnceThenSucceedingGivesOneBoxAndNoScript) {
+TEST_F(OstrelTest, MemberFailingOnceThenSucceedingGivesItsBoxTheFailureBoxAndNoScript) {
     // The folder member takes the place the file member needs; it is gone by the second try.
     ZipWriter().folder("a.txt/").file("a.txt", "content").write(update / "velmora_app");
     const std::size_t waits_before = 1;  // the one after the termination
@@ -100,17 +100,18 @@ TEST_F(OstrelTest, MemberFailingOnceThenSucceedingGivesOneBoxAndNoScript) {
     run();
     EXPECT_EQ(read_file(tmp / "a.txt"), "content");
     const auto boxes = details("box");
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].rfind(box_prefix, 0), 0u);
     EXPECT_EQ(boxes[0].substr(boxes[0].size() - 5), "|0x40");
+    EXPECT_EQ(boxes[1], failure_box());
     EXPECT_EQ(log_lines_starting("ERROR: Error while attempting to extract file: ").size(), 1u);
     EXPECT_FALSE(fs::exists(work / "_updater.bat"));
-    EXPECT_TRUE(details("command").empty());
+    EXPECT_EQ(details("command"), std::vector<std::string>{start_again});
     EXPECT_FALSE(fs::exists(update / "velmora_app"));
     EXPECT_EQ(clock.waits, (std::vector<double>{0.5, 0.5, 0.5}));
 }
 
-TEST_F(OstrelTest, DamagedMemberFailsThreeTimesWithThreeBoxesAndRecordsOthersStillExtracted) {
+TEST_F(OstrelTest, DamagedMemberFailsThreeTimesWithThreeErrorBoxesAndRecordsOthersStillExtracted) {
     ZipWriter()
         .file("good1.txt", "first")
         .file("bad.bin", "DAMAGED-MEMBER-CONTENT", true)
@@ -119,11 +120,12 @@ TEST_F(OstrelTest, DamagedMemberFailsThreeTimesWithThreeBoxesAndRecordsOthersSti
     velmora::testing::damage_member_content(update / "velmora_app", "DAMAGED-MEMBER-CONTENT");
     run();
     const auto boxes = details("box");
-    ASSERT_EQ(boxes.size(), 3u);
-    for (const auto& box : boxes) {
-        EXPECT_EQ(box.rfind(box_prefix + "cannot read member 'bad.bin': ", 0), 0u) << box;
-        EXPECT_EQ(box.substr(box.size() - 5), "|0x40");
+    ASSERT_EQ(boxes.size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(boxes[i].rfind(box_prefix + "cannot read member 'bad.bin': ", 0), 0u) << boxes[i];
+        EXPECT_EQ(boxes[i].substr(boxes[i].size() - 5), "|0x40");
     }
+    EXPECT_EQ(boxes[3], failure_box());
     const auto records =
         log_lines_starting("ERROR: Error while attempting to extract file: cannot read member 'bad.bin'");
     EXPECT_EQ(records.size(), 3u) << log();
@@ -162,17 +164,19 @@ TEST_F(OstrelTest, HostileMemberNamesWriteNothingOutsideTmp) {
     expected.erase("update/velmora_app");
     EXPECT_EQ(after, expected);
 
-    // Seven refused members, three tries each.
+    // Seven refused members, one try each, no waits beyond the one after the termination.
     const auto boxes = details("box");
-    EXPECT_EQ(boxes.size(), 21u);
+    EXPECT_EQ(boxes.size(), 8u);
     const auto count = [&](const std::string& text) {
         return std::count_if(boxes.begin(), boxes.end(),
                              [&](const std::string& b) { return b.find(text) != std::string::npos; });
     };
-    EXPECT_EQ(count("alternate data stream"), 3);
-    EXPECT_EQ(count("reserved device name"), 9);
-    EXPECT_EQ(count("symbolic link"), 6);
-    EXPECT_EQ(count("refused member '../': nothing is left"), 3);
+    EXPECT_EQ(count("alternate data stream"), 1);
+    EXPECT_EQ(count("reserved device name"), 3);
+    EXPECT_EQ(count("symbolic link"), 2);
+    EXPECT_EQ(count("refused member '../': nothing is left"), 1);
+    EXPECT_EQ(boxes.back(), failure_box());
+    EXPECT_EQ(clock.waits, std::vector<double>{0.5});
     EXPECT_FALSE(fs::exists(work / "_updater.bat"));
 }
 
@@ -206,7 +210,7 @@ TEST_F(OstrelTest, EntryThatIsNoArchiveEndsTheRunThereEntriesBeforeItDone) {
         EXPECT_EQ(fs::exists(update / *it), !before) << *it;
         EXPECT_EQ(fs::exists(tmp / member), before) << *it;
     }
-    EXPECT_TRUE(details("box").empty());
+    EXPECT_EQ(details("box"), std::vector<std::string>{failure_box()});
     EXPECT_FALSE(fs::exists(work / "_updater.bat"));
     EXPECT_TRUE(velmora_ended());
 }
@@ -273,7 +277,8 @@ TEST_F(OstrelTest, UnquotableInstallationFolderIsRefusedWithAnErrorRecordAndNoSc
         "the installation folder ");
     EXPECT_EQ(errors.size(), 1u) << log();
     EXPECT_FALSE(fs::exists(work / "_updater.bat"));
-    EXPECT_TRUE(details("command").empty());
+    // Only the line that starts Velmora again: no script is started.
+    EXPECT_EQ(details("command"), std::vector<std::string>{start_again});
 }
 
 TEST_F(OstrelTest, ScriptIsWrittenInTheAnsiCodePageOrNotAtAll) {

@@ -45,6 +45,14 @@ TEST(WindowsCommandLine, StartLinesGiveTitleSwitchesProgramAndTheRest) {
     EXPECT_EQ(script->program, "_updater.bat");
     EXPECT_EQ(script->arguments, "");
 
+    // The script's own start line: the title after the switch, then the program.
+    const auto restart = parse_start_command(R"(start /max "" "velmora.exe")");
+    ASSERT_TRUE(restart);
+    EXPECT_EQ(restart->title, "");
+    EXPECT_EQ(restart->switches, std::vector<std::string>{"/max"});
+    EXPECT_EQ(restart->program, "velmora.exe");
+    EXPECT_EQ(restart->arguments, "");
+
     EXPECT_FALSE(parse_start_command("startx ostrel.exe"));
     EXPECT_FALSE(parse_start_command("echo start"));
     EXPECT_FALSE(parse_start_command("start /max"));

@@ -19,21 +19,25 @@ namespace velmora::testing {
 
 inline const std::filesystem::path binary_dir = VELMORA_BINARY_DIR;
 
-// An installation folder made like the build's: data.dat, configuration and speech_libs.
+// An installation folder made like the build's: data.dat, configuration and speech_libs; in a
+// fresh temporary folder, or in the folders `below` it.
 class Installation {
 public:
-    Installation() {
+    explicit Installation(const std::filesystem::path& below = {})
+        : path_(below.empty() ? dir_.path() : dir_.path() / below) {
+        std::filesystem::create_directories(path_);
         for (const char* file : {"data.dat", "velmora.config.json", "ca.pem"})
-            std::filesystem::copy_file(binary_dir / file, dir_ / file);
-        std::filesystem::copy(binary_dir / "speech_libs", dir_ / "speech_libs");
-        std::filesystem::create_directories(dir_ / "locks");
+            std::filesystem::copy_file(binary_dir / file, path_ / file);
+        std::filesystem::copy(binary_dir / "speech_libs", path_ / "speech_libs");
+        std::filesystem::create_directories(path_ / "locks");
     }
-    const std::filesystem::path& path() const { return dir_.path(); }
-    std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
-    std::string log() const { return read_file(dir_ / "Velmora.log"); }
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    std::string log() const { return read_file(path_ / "Velmora.log"); }
 
 private:
     TempDir dir_;
+    std::filesystem::path path_;
 };
 
 // One run of the real velmora binary on the simulated desktop, driven through its control socket.

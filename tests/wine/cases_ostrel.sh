@@ -91,7 +91,27 @@ case_ostrel_drive_root() {
   [ -n "$failure" ] && show_ostrel_files
 }
 
-# A damaged member: three "Error extracting" boxes, closed by the test, no script, status 0.
+# ostrel_failure_box [MORE]: closes the last box of a failed run and checks its text; MORE is what
+# it says of the errors the other boxes did not show.
+ostrel_failure_box() {
+  local text
+  text=$(wininput closebox "Update failed") || { fail "no \"Update failed\" box came"; return 1; }
+  [ "${text%$'\r'}" = "The update could not be installed. ${1:-}Read the 'Ostrel.log' file for more information" ] ||
+    fail "the last box says \"$text\""
+}
+
+# velmora_started_again: the Velmora that Ostrel ended is started again from the working folder and
+# says it is ready a second time.
+velmora_started_again() {
+  wait_for "$limit" eval '[ "$(count_lines "$speech_log" "Velmora is ready!")" -ge 2 ]' ||
+    { fail "Velmora was not started again"; return 1; }
+  wininput pid velmora.exe >/dev/null || fail "velmora.exe does not run"
+  [ "$(grep -c '^INFO: Initializing\. ' "$case_dir/Velmora.log" 2>/dev/null)" = 2 ] ||
+    fail "Velmora.log does not hold two starts"
+}
+
+# A damaged member: three "Error extracting" boxes and the last box, closed by the test, no
+# script, status 0, and Velmora started again.
 case_ostrel_damaged_archive() {
   local update=$case_dir.update
   mkdir -p "$update"
@@ -117,10 +137,12 @@ PY
     text=$(wininput closebox "Error extracting") || { fail "box $i of \"Error extracting\" did not come"; break; }
     [[ ${text%$'\r'} == "cannot read member 'bad.bin': "* ]] || fail "box $i says \"$text\""
   done
+  ostrel_failure_box
   wait_exit "$ostrel_pid" "$limit"
   local status=$?
   [ "$status" -eq 0 ] || fail "Ostrel ended with status $status, not 0"
-  running "$velmora_pid" && fail "Velmora still runs"
+  running "$velmora_pid" && fail "the first Velmora still runs"
+  velmora_started_again
   [ ! -e "$case_dir/_updater.bat" ] || fail "a script was written"
   [ "$(cat "$case_dir/tmp/good.txt" 2>/dev/null)" = "fine" ] || fail "tmp/good.txt was not extracted"
   [ ! -e "$case_dir/tmp/bad.bin" ] || fail "the damaged member was left half written"
@@ -130,4 +152,63 @@ PY
   [ -n "$failure" ] && show_ostrel_files
 }
 
-cases+=(ostrel_install ostrel_drive_root ostrel_damaged_archive)
+# A download that is no archive (a captive portal's page) reaches Ostrel through the hand-over:
+# Ostrel has ended Velmora, so it says in a box that the update could not be installed and starts
+# the installed Velmora again, untouched.
+case_ostrel_no_archive() {
+  local update=$case_dir.update
+  mkdir -p "$update"
+  echo "<html><body>Sign in to the network</body></html>" >"$update/velmora_app"
+  local before
+  before=$(cd "$case_dir" && sha256sum velmora.exe ostrel.exe velmora.config.json ca.pem)
+  start_velmora
+  wait_ready || return
+  velmora_windows_pid || return
+  hand_over "start \"\" \"$(winpath "$case_dir")\\ostrel.exe\" $velmora_wpid \"$(winpath "$update")\" \"$(winpath "$case_dir")\" y"
+
+  wait_exit "$velmora_pid" "$limit"
+  [ $? -ne 124 ] || { fail "Velmora was not ended"; show_ostrel_files; return; }
+  ostrel_failure_box
+  velmora_started_again
+  grep -q "^ERROR: Error while running the program: cannot open .* as a ZIP archive: Not a zip archive\. " \
+    "$case_dir/Ostrel.log" 2>/dev/null || fail "Ostrel.log lacks the error record"
+  [ "$(cd "$case_dir" && sha256sum velmora.exe ostrel.exe velmora.config.json ca.pem)" = "$before" ] ||
+    fail "the installation was changed"
+  [ ! -e "$case_dir/_updater.bat" ] || fail "a script was written"
+  [ -n "$failure" ] && show_ostrel_files
+}
+
+# Forty members refused for their names: one try each, no waits, ten "Error extracting" boxes and a
+# last box that counts the thirty more in the log; then Velmora again.
+case_ostrel_refused_names() {
+  local update=$case_dir.update members=() i
+  mkdir -p "$update"
+  for i in $(seq 1 40); do
+    case $((i % 4)) in
+      0) members+=("con.$i.txt" x) ;;
+      1) members+=("s$i.txt:stream" x) ;;
+      2) members+=("d$i/aux.c" x) ;;
+      3) members+=("lpt1.$i" x) ;;
+    esac
+  done
+  "$helpers/make_zip" "$update/velmora_app" "${members[@]}" || { fail "make_zip failed"; return; }
+  start_velmora
+  wait_ready || return
+  velmora_windows_pid || return
+  hand_over "start \"\" \"$(winpath "$case_dir")\\ostrel.exe\" $velmora_wpid \"$(winpath "$update")\" \"$(winpath "$case_dir")\" y"
+  wait_exit "$velmora_pid" "$limit"
+  [ $? -ne 124 ] || { fail "Velmora was not ended"; show_ostrel_files; return; }
+  local text
+  for i in $(seq 1 10); do
+    text=$(wininput closebox "Error extracting") || { fail "box $i of \"Error extracting\" did not come"; break; }
+    [[ ${text%$'\r'} == "refused member '${members[$(( (i - 1) * 2 ))]}': "* ]] || fail "box $i says \"$text\""
+  done
+  ostrel_failure_box "The 'Ostrel.log' file holds 30 more errors than were shown. "
+  velmora_started_again
+  [ "$(grep -c "^ERROR: Error while attempting to extract file: refused member " "$case_dir/Ostrel.log" 2>/dev/null)" = 40 ] ||
+    fail "Ostrel.log does not hold forty error records"
+  WININPUT_TIMEOUT_MS=500 wininput closebox "Error extracting" >/dev/null && fail "an eleventh error box came"
+  [ -n "$failure" ] && show_ostrel_files
+}
+
+cases+=(ostrel_install ostrel_drive_root ostrel_damaged_archive ostrel_no_archive ostrel_refused_names)
