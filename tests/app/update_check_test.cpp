@@ -185,6 +185,101 @@ TEST_F(UpdateCheckTest, RepliesDecideBetweenNothingTheQuestionAndTheInternalErro
     for (const auto& request : server.requests()) EXPECT_EQ(request["method"], "POST");
 }
 
+// The service's reply nests three levels and is a few hundred bytes. One nested far deeper, or
+// larger than the bound, is a reply that cannot be read, wherever the depth sits and whatever the
+// key; none of them may crash the check (the deepest ones overflowed the stack once).
+TEST_F(UpdateCheckTest, DeepReplyIsAReplyThatCannotBeRead) {
+    enum class Outcome { question, unreadable, processing };
+    const auto nest = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
+    const std::string url = "\"" + server.url("/bytes/1") + "\"";
+    const auto with_extra = [&](const std::string& extra) {
+        return R"({"status": "OK", "extra": )" + extra + R"(, "info": {"main_app_last_version": "1.0.4", )" +
+               R"("main_app_url": )" + url + "}}";
+    };
+    const auto in_info = [&](const std::string& deep) {
+        return R"({"status": "OK", "info": {"deep": )" + deep +
+               R"(, "main_app_last_version": "1.0.4", "main_app_url": )" + url + "}}";
+    };
+    const auto as_url = [](const std::string& deep) {
+        return R"({"status": "OK", "info": {"main_app_last_version": "1.0.4", "main_app_url": )" + deep + "}}";
+    };
+    struct Case {
+        std::string name;
+        nlohmann::json reply;
+        Outcome outcome;
+    };
+    // Depths count every object and list, the reply's own object included; 32 pass, 33 do not.
+    const Case cases[] = {
+        {"top level, 32", {{"body", nest(32)}}, Outcome::processing},
+        {"top level, 33", {{"body", nest(33)}}, Outcome::unreadable},
+        {"top level, 100000", {{"body", nest(100000)}}, Outcome::unreadable},
+        {"ignored key, 32", {{"body", with_extra(nest(31))}}, Outcome::question},
+        {"ignored key, 33", {{"body", with_extra(nest(32))}}, Outcome::unreadable},
+        {"ignored key, 60000", {{"body", with_extra(nest(60000))}}, Outcome::unreadable},
+        {"in info, 32", {{"body", in_info(nest(30))}}, Outcome::question},
+        {"in info, 33", {{"body", in_info(nest(31))}}, Outcome::unreadable},
+        {"address, 32", {{"body", as_url(nest(30))}}, Outcome::question},
+        {"address, 33", {{"body", as_url(nest(31))}}, Outcome::unreadable},
+        {"address, 80000", {{"body", as_url(nest(80000))}}, Outcome::unreadable},
+        {"objects and lists in info, 33",
+         {{"body", in_info(R"({"a": )" + std::string(29, '[') + "{}" + std::string(29, ']') + "}")}},
+         Outcome::unreadable},
+    };
+    const std::string unexpected = "ERROR: Checking for update encountered an unexpected error";
+    const std::string processing = "ERROR: Processing update info has encountered an unexpected error";
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        sim.clear_events();
+        std::filesystem::resize_file(c->dir / "Velmora.log", 0);
+        server.set_reply("/api/update/", cs.reply);
+        if (cs.outcome == Outcome::question) sim.script_box_answer(platform::answer::no);
+        c->check->process_update_procedures();
+        EXPECT_EQ(has_event(question), cs.outcome == Outcome::question);
+        EXPECT_EQ(has_event(internal_error_box), cs.outcome != Outcome::question);
+        const auto records = log_records();
+        if (cs.outcome == Outcome::unreadable) {
+            EXPECT_EQ(records, std::vector<std::string>{unexpected});
+            EXPECT_NE(log_text().find("Traceback"), std::string::npos);
+        } else if (cs.outcome == Outcome::processing) {
+            EXPECT_EQ(records, std::vector<std::string>{processing});
+        } else {
+            EXPECT_TRUE(records.empty());
+        }
+    }
+}
+
+// A reply larger than the bound is refused as it arrives, counted after decoding: a compressed
+// reply of a megabyte that unpacks to a gigabyte never takes that memory.
+TEST_F(UpdateCheckTest, OversizedReplyIsAReplyThatCannotBeRead) {
+    const std::string body = offer("\"1.0.4\"", "/bytes/1");
+    const std::size_t room = http::HttpClient::max_reply_size - body.size();
+    struct Case {
+        std::string name;
+        nlohmann::json reply;
+        bool question;
+    };
+    const Case cases[] = {
+        {"at the bound", {{"body", body}, {"pad", room}}, true},
+        {"one byte over", {{"body", body}, {"pad", room + 1}}, false},
+        {"compressed, at the bound", {{"body", body}, {"pad", room}, {"encoding", "gzip"}}, true},
+        {"compressed gigabyte", {{"body", body}, {"pad", 1 << 30}, {"encoding", "gzip"}, {"framing", "chunked"}},
+         false},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        sim.clear_events();
+        std::filesystem::resize_file(c->dir / "Velmora.log", 0);
+        server.set_reply("/api/update/", cs.reply);
+        if (cs.question) sim.script_box_answer(platform::answer::no);
+        c->check->process_update_procedures();
+        EXPECT_EQ(has_event(question), cs.question);
+        EXPECT_EQ(has_event(internal_error_box), !cs.question);
+        EXPECT_EQ(log_records(),
+                  cs.question ? std::vector<std::string>{}
+                              : std::vector<std::string>{"ERROR: Checking for update encountered an unexpected error"});
+    }
+}
+
 TEST_F(UpdateCheckTest, QuestionBoxIsOwnedByTheForegroundWindow) {
     sim.put_window(5, {"Kontakt (x64 bridged)", {0, 0, 10, 10}, true, 1});
     sim.set_foreground(5);
