@@ -118,13 +118,27 @@ TEST_F(DownloadTest, ContentLengthZeroAndEmptyBody) {
     EXPECT_EQ(std::filesystem::file_size(archive()), 0u);
 }
 
-TEST_F(DownloadTest, CompressedBodyIsCountedDecodedAgainstTheEncodedLength) {
-    download(server.url("/gzip/50000"));
-    EXPECT_EQ(recorder.states(), good_download);
-    EXPECT_EQ(testing::read_file(archive()), pattern(50000));
-    EXPECT_EQ(updater.downloaded_size, 50000);
-    EXPECT_LT(*updater.total_download_size.load(), 50000);
-    EXPECT_GT(*updater.download_percentage.load(), 100.0);
+// A ZIP archive does not shrink when compressed, so the download asks for no encoding: a body
+// sent encoded all the same fails, and so does one longer than its declared length, before a byte
+// past it is written. Nothing of either stays.
+TEST_F(DownloadTest, EncodedOrOverlongBodyFailsAndLeavesNoArchive) {
+    server.set_reply("/transfer-coded", {{"body", std::string(50000, 'a')}, {"encoding", "transfer-gzip"}});
+    server.set_reply("/overlong", {{"body", std::string(50000, 'a')},
+                                   {"framing", "chunked"},
+                                   {"headers", {{"Content-Length", "20000"}}}});
+    struct Case {
+        std::string path;
+        std::int64_t most_written;
+    };
+    for (const auto& c : {Case{"/gzip/50000", 0}, Case{"/transfer-coded", 0}, Case{"/overlong", 20000}}) {
+        SCOPED_TRACE(c.path);
+        download(server.url(c.path));
+        EXPECT_EQ(recorder.states(),
+                  (std::vector<State>{{INIT, false}, {REPLY, false}, {OPEN, false}, {DOWNLOADING, false}}));
+        EXPECT_TRUE(updater.finished);
+        EXPECT_LE(updater.downloaded_size, c.most_written);
+        EXPECT_FALSE(std::filesystem::exists(archive()));
+    }
 }
 
 TEST_F(DownloadTest, RedirectionsAreFollowedUpTo30) {
@@ -166,17 +180,18 @@ TEST_F(DownloadTest, ConnectionFailuresAreConnectionErrors) {
     }
 }
 
-TEST_F(DownloadTest, BodyThatBreaksOffLeavesTheStateAtDownloadingAndThePartialArchive) {
-    for (const auto& path : {"/break/50000", "/length/200/100"}) {
+// A body cut short fails in DOWNLOADING and leaves no partial archive behind, whether the cut
+// shows against the declared length or only as a connection ended without TLS's closing message.
+TEST_F(DownloadTest, BodyThatBreaksOffFailsInDownloadingAndRemovesThePartialArchive) {
+    for (const auto& path : {"/break/50000", "/length/200/100", "/cut/50000"}) {
         SCOPED_TRACE(path);
         download(server.url(path));
         EXPECT_EQ(recorder.states(),
                   (std::vector<State>{{INIT, false}, {REPLY, false}, {OPEN, false}, {DOWNLOADING, false}}));
         EXPECT_TRUE(updater.finished);
         EXPECT_EQ(updater.update_status(), DOWNLOADING);
-        const std::string partial = testing::read_file(archive());
-        EXPECT_EQ(partial, pattern(partial.size()));
-        EXPECT_EQ(static_cast<std::int64_t>(partial.size()), updater.downloaded_size.load());
+        EXPECT_GT(updater.downloaded_size, 0);
+        EXPECT_FALSE(std::filesystem::exists(archive()));
     }
 }
 
@@ -196,7 +211,8 @@ TEST_F(DownloadTest, StalledServerHoldsTheDownloadUntilTheConnectionEnds) {
     EXPECT_EQ(updater.update_status(), DOWNLOADING);
 }
 
-// An archive that cannot be written whole is never a success, whether writing or closing fails.
+// An archive that cannot be written whole is never a success, whether writing or closing fails,
+// and what was written goes (here the link the archive was opened through; the device stays).
 TEST_F(DownloadTest, ArchiveThatCannotBeWrittenIsAnErrorOfTheDownload) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     std::filesystem::create_directory(temp / "temp-TW");
@@ -204,11 +220,15 @@ TEST_F(DownloadTest, ArchiveThatCannotBeWrittenIsAnErrorOfTheDownload) {
     download(server.url("/bytes/100000"));
     EXPECT_TRUE(updater.finished);
     EXPECT_EQ(updater.update_status(), DOWNLOADING);
-    // A small body fits the file's buffer; the failure shows when the file is closed.
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(archive())));
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+    // A small body is written only when the download ends.
+    std::filesystem::create_symlink("/dev/full", archive());
     download(server.url("/bytes/11"));
     EXPECT_TRUE(updater.finished);
     EXPECT_EQ(recorder.states().back(), (State{CLEANING_UP, false}));
     EXPECT_EQ(updater.update_status(), CLEANING_UP);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(archive())));
 }
 
 TEST_F(DownloadTest, FileWhereTheFolderShouldBeFailsWhenTheArchiveIsOpened) {
