@@ -6,9 +6,11 @@
 
 #include <algorithm>
 
+#include "common/exit_request.h"
 #include "common/log.h"
 #include "tests/support/https_server.h"
 #include "tests/support/sim_world.h"
+#include "tests/support/zip_writer.h"
 #include "tests/update/updater_fixture.h"
 
 namespace velmora {
@@ -36,6 +38,9 @@ struct Components {
     testing::TempDir temp;
     std::unique_ptr<testing::OwnTempFolder> environment;
     std::unique_ptr<Settings> settings;
+    // The program's sounds, or another table of them when a test asks for one.
+    std::unique_ptr<Assets> assets;
+    std::unique_ptr<Sounds> sounds;
     std::unique_ptr<SpeechOutput> speech;
     std::unique_ptr<http::HttpClient> http;
     std::unique_ptr<Updater> updater;
@@ -83,7 +88,8 @@ protected:
         config.ca_file = ca_file.string();
         c->http = http::make_http_client(ca_file);
         c->updater = std::make_unique<Updater>("1.0.3", service_url + "/api/", *c->http, *c->environment, sim);
-        c->check = std::make_unique<UpdateCheck>(sim.platform(), *c->http, *c->updater, world.sounds, *c->settings,
+        c->check = std::make_unique<UpdateCheck>(sim.platform(), *c->http, *c->updater,
+                                                 c->sounds ? *c->sounds : world.sounds, *c->settings,
                                                  *c->speech, config);
     }
 
@@ -366,6 +372,60 @@ TEST_F(UpdateCheckTest, FailedDownloadIsToldWithItsState) {
         EXPECT_TRUE(sim.wait_for_event("sound-start", "error.wav", 30s));
         EXPECT_TRUE(sim.events_of("command").empty());
         EXPECT_EQ(log_records(), std::vector<std::string>{"ERROR: Update download failed: " + cs.state});
+    }
+}
+
+// The waiting thread plays the shutdown sound only when its option is on. A sound the asset
+// table lacks takes the sound's own failure path on that thread: its record and box, and the end
+// of the thread, with no hand-over and no record of a failed hand-over.
+TEST_F(UpdateCheckTest, WaitingThreadPlaysTheShutdownSoundOnlyWhenItsOptionIsOn) {
+    testing::ZipWriter().file("velmora.exe", "new").write(server.folder() / "update.zip");
+    server.set_file_reply("/update.zip", "update.zip");
+    struct Case {
+        bool option;
+        bool sound_in_table;
+        int exit_status;  // 0: handed over; 1: the missing sound ended the thread
+    };
+    const std::string database_box =
+        "box: Database Error|Your database file is corrupted. Re-downloading the program may fix this problem|0x10";
+    const std::string processing = "speech: sapi: Update downloaded successfully. Processing update...";
+    for (const auto& cs : {Case{true, true, 0}, Case{false, true, 0}, Case{true, false, 1}, Case{false, false, 0}}) {
+        SCOPED_TRACE(std::string("option ") + (cs.option ? "on" : "off") +
+                     (cs.sound_in_table ? "" : ", no shutdown.wav"));
+        sim.clear_events();
+        std::filesystem::resize_file(c->dir / "Velmora.log", 0);
+        auto options = Settings::defaults();
+        options["play_start_shutdown_sounds"] = cs.option;
+        testing::write_file(c->dir / "settings.json", Settings::render(options));
+        c->settings = std::make_unique<Settings>(sim, c->dir / "settings.json");
+        c->settings->load();
+        c->assets = std::make_unique<Assets>(world.assets);
+        if (!cs.sound_in_table) c->assets->erase("shutdown.wav");
+        c->sounds = std::make_unique<Sounds>(*c->assets, sim, sim);
+        make_check(server.url(""), server.ca_file());
+        c->updater->download_update(server.url("/update.zip"), "velmora_app");
+        ASSERT_TRUE(testing::wait_for_download_end(*c->updater));
+        ASSERT_EQ(c->updater->update_status(), UpdateFlags::SUCCESSFUL);
+
+        // The waiting thread's body, run here so that its end is seen.
+        int status = -1;
+        try {
+            c->check->process_update_download();
+        } catch (const ExitRequest& exit) {
+            status = exit.status;
+        }
+        EXPECT_EQ(status, cs.exit_status);
+        EXPECT_EQ(has_event("sound-end: shutdown.wav"), cs.option && cs.sound_in_table);
+        EXPECT_EQ(sim.events_of("sound-start").empty(), !(cs.option && cs.sound_in_table));
+        EXPECT_EQ(has_event(database_box), cs.exit_status == 1);
+        EXPECT_EQ(has_event(processing), cs.exit_status == 0);
+        EXPECT_EQ(sim.events_of("command").size(), cs.exit_status == 0 ? 1u : 0u);
+        if (cs.exit_status == 0) {
+            EXPECT_EQ(log_records(), std::vector<std::string>{"INFO: Exiting"});
+        } else {
+            EXPECT_EQ(log_records(), (std::vector<std::string>{
+                                         "INFO: Exiting", "ERROR: Error playing sound syncronously: 'shutdown.wav'"}));
+        }
     }
 }
 
