@@ -80,7 +80,9 @@ bool UiaModule::pressed(int vk) const {
 
 bool UiaModule::newly_pressed(int vk, bool& was_down) const {
     const auto state = app_modules.user32dll.get_async_key_state(vk);
-    const bool press = (state.down && !was_down) || (state.pressed_since_query && !state.down);
+    // Only a key that was up at the previous pass: after a held key, the "pressed since" bit of a
+    // release stems from its auto-repeat.
+    const bool press = !was_down && (state.down || state.pressed_since_query);
     was_down = state.down;
     return press;
 }

@@ -80,7 +80,8 @@ private:
     // Any of GetAsyncKeyState's bits.
     bool pressed(int vk) const;
     // The key went down since the previous pass (held now and not then, or pressed and released
-    // in between), so that one press acts once.
+    // in between while it was up at the previous pass), so that one press acts once; the release
+    // of a held key is no press.
     bool newly_pressed(int vk, bool& was_down) const;
     // The failure text, with the error's description where the module gives one.
     std::string failure_text(const std::string& text, const std::exception_ptr& error) const;

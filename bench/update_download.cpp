@@ -1,8 +1,13 @@
 // Speed of the update download: a body of 200 MB (by default) from a loopback HTTPS server,
-// through the updater into the update folder, side by side in the same run with `curl -o` from the
-// same server. Also the process's peak memory after a small and after the large download, which
-// stays flat: the body is written piece by piece and never held whole.
+// through the updater into the update folder, against `curl -o` from the same server in the same
+// run. The rounds alternate (updater, curl, updater, curl, ...) so that both sides meet the same
+// load of the machine; each round's pair gives one ratio, and the median of the ratios is the
+// figure, with its quartiles and range. Also this process's own peak memory after a small and
+// after the large downloads, which stays flat: the body is written piece by piece and never held
+// whole.
 //   bench_update_download [MEGABYTES [ROUNDS]]
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,12 +27,35 @@ namespace {
 
 using velmora::testing::HttpsServer;
 
-// Peak resident memory of this process, in kB.
-long peak_memory_kb() {
-    std::ifstream status("/proc/self/status");
+// Peak resident memory of a process, in kB. The test server and curl are processes of their own:
+// what they hold is never in this process's figure.
+long peak_memory_kb(const std::string& process = "self") {
+    std::ifstream status("/proc/" + process + "/status");
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
     return -1;
+}
+
+// The largest peak of the processes this one has waited for: curl, and the shell that ran it.
+long children_peak_memory_kb() {
+    rusage usage{};
+    return getrusage(RUSAGE_CHILDREN, &usage) == 0 ? usage.ru_maxrss : -1;
+}
+
+// Median, quartiles and range, the quartiles interpolated between neighbouring values.
+struct Spread {
+    double min, lower_quartile, median, upper_quartile, max;
+};
+
+Spread spread_of(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double fraction) {
+        const double place = fraction * static_cast<double>(values.size() - 1);
+        const auto below = static_cast<std::size_t>(place);
+        const std::size_t above = std::min(below + 1, values.size() - 1);
+        return values[below] + (values[above] - values[below]) * (place - static_cast<double>(below));
+    };
+    return {values.front(), at(0.25), at(0.5), at(0.75), values.back()};
 }
 
 void write_body(const std::filesystem::path& file, long long bytes) {
@@ -54,8 +82,8 @@ double updater_download(velmora::Updater& updater, const std::string& url) {
 }
 
 double curl_download(const HttpsServer& server, const std::string& url, const std::filesystem::path& out) {
-    const std::string command = "curl -sS --fail -o '" + out.string() + "' --cacert '" + server.ca_file().string() +
-                                "' '" + url + "'";
+    const std::string command = "curl -sS --fail -o '" + out.string() + "' --cacert '" +
+                                server.ca_file().string() + "' '" + url + "'";
     const auto start = std::chrono::steady_clock::now();
     if (std::system(command.c_str()) != 0) throw std::runtime_error("curl failed");
     return seconds_since(start);
@@ -66,7 +94,9 @@ double curl_download(const HttpsServer& server, const std::string& url, const st
 int run(int argc, char** argv) {
     using namespace velmora;
     const long long megabytes = argc > 1 ? std::atoll(argv[1]) : 200;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 15;
+    if (megabytes < 1 || rounds < 1)
+        throw std::runtime_error("usage: bench_update_download [MEGABYTES [ROUNDS]]");
     const long long bytes = megabytes * 1000 * 1000;
 
     HttpsServer server;
@@ -81,29 +111,44 @@ int run(int argc, char** argv) {
     const auto http = http::make_http_client(server.ca_file());
     Updater updater("1.0.3", server.url("/api/"), *http, environment, sim);
 
+    // Both sides warm up on the small body: the first round is not the one that loads curl.
     updater_download(updater, server.url("/small"));
     const long after_small = peak_memory_kb();
+    curl_download(server, server.url("/small"), temp / "curl.bin");
 
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, ratios;
     for (int round = 0; round < rounds; ++round) {
         ours.push_back(updater_download(updater, server.url("/large")));
         theirs.push_back(curl_download(server, server.url("/large"), temp / "curl.bin"));
+        ratios.push_back(theirs.back() / ours.back());
     }
     const long after_large = peak_memory_kb();
-    const bool complete = std::filesystem::file_size(temp / "temp-TW" / "velmora_app") ==
-                          static_cast<std::uintmax_t>(bytes);
+    const long server_peak = peak_memory_kb(std::to_string(server.pid()));
+    const long curl_peak = children_peak_memory_kb();
+    const bool complete =
+        std::filesystem::file_size(temp / "temp-TW" / "velmora_app") == static_cast<std::uintmax_t>(bytes);
 
-    // The best round of each: the one least disturbed by the rest of the machine.
-    const double best_ours = *std::min_element(ours.begin(), ours.end());
-    const double best_theirs = *std::min_element(theirs.begin(), theirs.end());
     const double mb = static_cast<double>(bytes) / 1e6;
+    std::vector<double> our_speeds, their_speeds;
+    for (double s : ours) our_speeds.push_back(mb / s);
+    for (double s : theirs) their_speeds.push_back(mb / s);
+    const Spread us = spread_of(our_speeds), them = spread_of(their_speeds), ratio = spread_of(ratios);
+
     if (!complete) std::printf("the archive has the wrong size\n");
-    std::printf("update download of %lld MB over loopback HTTPS, best of %d rounds:\n", megabytes, rounds);
-    std::printf("  updater:  %.0f MB/s (%.2f s)\n", mb / best_ours, best_ours);
-    std::printf("  curl -o:  %.0f MB/s (%.2f s)\n", mb / best_theirs, best_theirs);
-    std::printf("  ratio updater / curl: %.2f\n", best_theirs / best_ours);
-    std::printf("  peak memory: %ld kB after %lld MB, %ld kB after %lld MB\n", after_small, megabytes / 10,
-                after_large, megabytes);
+    std::printf("update download of %lld MB over loopback HTTPS, %d rounds alternating updater and curl:\n",
+                megabytes, rounds);
+    std::printf("  updater:  median %.0f MB/s (%.0f to %.0f)\n", us.median, us.min, us.max);
+    std::printf("  curl -o:  median %.0f MB/s (%.0f to %.0f)\n", them.median, them.min, them.max);
+    std::printf(
+        "  ratio updater / curl, round by round: median %.2f, quartiles %.2f to %.2f, range %.2f to %.2f\n",
+        ratio.median, ratio.lower_quartile, ratio.upper_quartile, ratio.min, ratio.max);
+    std::printf("  ratios in round order:");
+    for (double r : ratios) std::printf(" %.2f", r);
+    std::printf("\n");
+    std::printf("  peak memory of this process: %ld kB after %lld MB, %ld kB after %lld MB\n", after_small,
+                megabytes / 10, after_large, megabytes);
+    std::printf("  (not in it, processes of their own: the test server %ld kB, curl %ld kB)\n", server_peak,
+                curl_peak);
     std::fflush(stdout);
     return complete ? 0 : 1;
 }

@@ -38,6 +38,7 @@ protected:
     }
     void TearDown() override {
         if (module) module->running = false;
+        sim.set_recording_waits(false);
         release_keys();
         world.clear();
         AppModulesTest::TearDown();
@@ -107,6 +108,20 @@ protected:
         Texts out;
         for (const auto& e : sim.events())
             if (e.kind.rfind("uia-", 0) == 0 || e.kind == "key-up") out.push_back(e.kind + " " + e.detail);
+        return out;
+    }
+    // The same with the clock's waits, in seconds as "wait 0.1".
+    Texts operations_and_waits() {
+        Texts out;
+        for (const auto& e : sim.events()) {
+            if (e.kind == "wait") {
+                char seconds[32];
+                std::snprintf(seconds, sizeof seconds, "%g", std::stod(e.detail));
+                out.push_back(std::string("wait ") + seconds);
+            } else if (e.kind.rfind("uia-", 0) == 0 || e.kind == "key-up") {
+                out.push_back(e.kind + " " + e.detail);
+            }
+        }
         return out;
     }
     void pass() { ASSERT_TRUE(module->check_pass()); }
@@ -335,20 +350,34 @@ TEST_F(UiaModuleTest, ActivationByControlType) {
 TEST_F(UiaModuleTest, OnePressActivatesOnceHoweverLongTheKeyIsHeld) {
     standard_window();
     open();
-    reset_record();
-    for (int key : {vk_return, vk_space}) {
-        SCOPED_TRACE(key);
-        sim.key_down(key);
-        pass();
-        pass();
-        pass();
-        sim.key_up(key);
-        pass();
-        sim.key_press(key);  // a second press, quicker than a pass
-        pass();
+    // d: key down (again while held: an auto-repeat), u: key up, p: a pass.
+    struct Case {
+        const char* what;
+        const char* steps;
+        int activations;
+    };
+    const Case cases[] = {
+        {"held over three passes", "dpppup", 1},
+        {"pressed and released between two passes", "dup", 1},
+        {"held, then a second press quicker than a pass", "dpppupdup", 2},
+        {"auto-repeated, then released between two passes", "dpdpdupp", 1},
+    };
+    for (const auto& c : cases) {
+        for (int key : {vk_return, vk_space}) {
+            SCOPED_TRACE(std::string(c.what) + (key == vk_return ? " Return" : " Space"));
+            reset_record();
+            for (const char* step = c.steps; *step != '\0'; ++step) {
+                if (*step == 'd') sim.key_down(key);
+                if (*step == 'u') sim.key_up(key);
+                if (*step == 'p') pass();
+            }
+            EXPECT_EQ(operations(), Texts(static_cast<std::size_t>(c.activations), "uia-invoke 101"));
+            Texts refreshes;
+            for (int n = 0; n < c.activations; ++n)
+                refreshes.insert(refreshes.end(), refresh_texts.begin(), refresh_texts.end());
+            EXPECT_EQ(spoken(), refreshes);
+        }
     }
-    EXPECT_EQ(operations(), Texts(4, "uia-invoke 101"));
-    EXPECT_EQ(spoken().size(), 8u);  // two refreshes a key
 }
 
 TEST_F(UiaModuleTest, ActivationRebuildsTheChangedTreeAndAShorterListKeepsKeysAlive) {
@@ -426,6 +455,72 @@ TEST_F(UiaModuleTest, TabAndUpInOnePassStepTheElementCurrentBefore) {
     sim.key_press(vk_up);
     pass();
     EXPECT_EQ(operations(), (Texts{"uia-focus 104", "key-up 9", "uia-value 102 51", "key-up 38"}));
+}
+
+TEST_F(UiaModuleTest, EverySyntheticKeyUpIsFollowedByATenthOfASecond) {
+    // The pause keeps an auto-repeating key under ten steps a second.
+    standard_window();
+    open();
+    sim.set_recording_waits(true);
+    struct Step {
+        std::initializer_list<int> held;
+        int key;
+        Texts operations;
+    };
+    const Step steps[] = {
+        {{}, vk_tab, {"uia-focus 102", "key-up 9", "wait 0.1"}},
+        {{}, vk_up, {"uia-value 102 51", "key-up 38", "wait 0.1"}},
+        {{vk_lctrl}, vk_down, {"uia-value 102 41", "key-up 40", "wait 0.1"}},
+    };
+    for (const auto& step : steps) {
+        reset_record();
+        tap(step.held, step.key);
+        EXPECT_EQ(operations_and_waits(), step.operations);
+    }
+    // Two key-ups in one pass: each has its own pause.
+    reset_record();
+    sim.key_press(vk_tab);
+    sim.key_press(vk_up);
+    pass();
+    EXPECT_EQ(operations_and_waits(),
+              (Texts{"uia-focus 104", "key-up 9", "wait 0.1", "uia-value 102 42", "key-up 38", "wait 0.1"}));
+}
+
+TEST_F(UiaModuleTest, KeyPollingThreadWaitsFiveMillisecondsAfterEachPass) {
+    standard_window();
+    open();
+    sim.set_recording_waits(true);
+    reset_record();
+    std::thread polling([weak = std::weak_ptr<UiaModule>(module)] { UiaModule::check_loop(weak); });
+    const auto wait_until = [](const std::function<bool()>& reached) {
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!reached()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    };
+    const bool idled = wait_until([&] { return !sim.events_of("wait").empty(); });
+    sim.key_press(vk_tab);
+    const bool stepped = wait_until([&] {
+        const auto ops = operations_and_waits();
+        const auto key_up = std::find(ops.begin(), ops.end(), "key-up 9");
+        return key_up != ops.end() && ops.end() - key_up > 3;  // its pause and two more passes
+    });
+    module->running = false;
+    polling.join();
+    ASSERT_TRUE(idled && stepped);
+
+    // Idle passes, the pass that steps (its key-up pausing on its own), and idle passes again.
+    const auto ops = operations_and_waits();
+    const auto step = std::find(ops.begin(), ops.end(), "uia-focus 102");
+    ASSERT_NE(step, ops.end());
+    EXPECT_EQ(Texts(step, step + 3), (Texts{"uia-focus 102", "key-up 9", "wait 0.1"}));
+    Texts others(ops.begin(), step);
+    others.insert(others.end(), step + 3, ops.end());
+    EXPECT_EQ(others, Texts(others.size(), "wait 0.005"));
+    EXPECT_GE(step - ops.begin(), 1);
+    EXPECT_GE(ops.end() - (step + 3), 2);
 }
 
 TEST_F(UiaModuleTest, KeyUpIsRefusedWhileThePointerStandsInACornerOfTheScreen) {

@@ -25,6 +25,8 @@ public:
     // Ends the server at once: every open connection breaks.
     void stop() { process_.reset(); }
 
+    // The server runs in a process of its own.
+    pid_t pid() const { return process_->pid(); }
     int port(const std::string& name = "main") const { return ports_.at(name).get<int>(); }
     std::string url(const std::string& path, const std::string& port_name = "main") const {
         return "https://127.0.0.1:" + std::to_string(port(port_name)) + path;
