@@ -9,6 +9,7 @@
 #include "common/error.h"
 #include "common/exit_request.h"
 #include "common/threads.h"
+#include "common/zip_check.h"
 #include "core/run_counter.h"
 #include "update/updater.h"
 
@@ -109,6 +110,8 @@ public:
         if (declared_size_ && updater_.downloaded_size != *declared_size_)
             throw Error("the update archive has " + std::to_string(updater_.downloaded_size.load()) + " of its " +
                         std::to_string(*declared_size_) + " bytes");
+        // The installer needs an archive; a page or a cut file stops here, before the hand-over.
+        check_zip_archive(path_from_utf8(updater_.dest_path()));
         complete_ = true;
         updater_.finished = true;
         updater_.set_update_status(UpdateFlags::SUCCESSFUL);

@@ -317,9 +317,10 @@ TEST_F(UpdateCheckTest, ServerThatCannotBeReachedIsLoggedAndSpokenWithoutABox) {
 }
 
 TEST_F(UpdateCheckTest, YesDownloadsTheArchiveAndHandsOverToTheInstaller) {
-    std::string archive(300000, '\0');
-    for (std::size_t i = 0; i < archive.size(); ++i) archive[i] = static_cast<char>(i * 13 % 256);
-    testing::write_file(server.folder() / "update.zip", archive);
+    std::string member(300000, '\0');
+    for (std::size_t i = 0; i < member.size(); ++i) member[i] = static_cast<char>(i * 13 % 256);
+    testing::ZipWriter().file("velmora.exe", member, true).write(server.folder() / "update.zip");
+    const std::string archive = testing::read_file(server.folder() / "update.zip");
     server.set_file_reply("/files/velmora.zip", "update.zip");
     reply(offer("\"1.0.4\"", "/files/velmora.zip"));
     sim.script_box_answer(platform::answer::yes);
@@ -352,14 +353,18 @@ TEST_F(UpdateCheckTest, NoStartsNothing) {
     EXPECT_TRUE(sim.events_of("speech").empty());
 }
 
-// A failed download is told, once the updater has given up, with the state it ended in.
+// A failed download is told, once the updater has given up, with the state it ended in, and
+// leaves no archive: a cut body and a page that is no ZIP archive fail like any other.
 TEST_F(UpdateCheckTest, FailedDownloadIsToldWithItsState) {
     struct Case {
         std::string path;
         std::string state;
     };
+    server.set_reply("/portal", 200, "<html><body>Sign in to the hotel network</body></html>",
+                     {{"Content-Type", "text/html"}});
     for (const auto& cs : {Case{"/status/404", "HTTP_404_ERROR"}, Case{"/break/50000", "DOWNLOADING"},
-                           Case{"/redirect-to/plain/bytes/1", "INIT"}}) {
+                           Case{"/redirect-to/plain/bytes/1", "INIT"}, Case{"/cut/50000", "DOWNLOADING"},
+                           Case{"/portal", "CLEANING_UP"}}) {
         SCOPED_TRACE(cs.path);
         sim.clear_events();
         std::filesystem::resize_file(c->dir / "Velmora.log", 0);
@@ -372,6 +377,7 @@ TEST_F(UpdateCheckTest, FailedDownloadIsToldWithItsState) {
         EXPECT_TRUE(sim.wait_for_event("sound-start", "error.wav", 30s));
         EXPECT_TRUE(sim.events_of("command").empty());
         EXPECT_EQ(log_records(), std::vector<std::string>{"ERROR: Update download failed: " + cs.state});
+        EXPECT_FALSE(std::filesystem::exists(c->temp / "temp-TW" / "velmora_app"));
     }
 }
 
@@ -437,7 +443,9 @@ TEST_F(UpdateCheckTest, HandOverThatCannotBeFormedIsLoggedOnly) {
     std::filesystem::current_path(doomed);
     std::filesystem::remove(doomed);
 
-    reply(offer("\"1.0.4\"", "/bytes/100"));
+    testing::ZipWriter().file("velmora.exe", "new").write(server.folder() / "update.zip");
+    server.set_file_reply("/update.zip", "update.zip");
+    reply(offer("\"1.0.4\"", "/update.zip"));
     sim.script_box_answer(platform::answer::yes);
     c->check->process_update_procedures();
     const auto until = std::chrono::steady_clock::now() + 30s;
