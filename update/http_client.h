@@ -66,8 +66,8 @@ public:
     // The last reply's status and its Content-Length value (trimmed, unchecked), once its headers
     // are complete. Returning false ends the transfer there, which is no error.
     virtual bool reply(long status, const std::optional<std::string>& content_length) = 0;
-    // The next piece of the body, as it came (the GET takes no encoded body); at most piece_size
-    // bytes.
+    // The next piece of the body, decoded of any content encoding the request accepted (the GET
+    // accepts none); at most piece_size bytes.
     virtual void piece(std::string_view bytes) = 0;
 
     static constexpr std::size_t piece_size = 8192;
