@@ -4,7 +4,6 @@
 #include <fstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "common/error.h"
 #include "common/exit_request.h"
