@@ -13,6 +13,22 @@ namespace {
 
 constexpr unsigned question_flags = platform::mb::yes_no | platform::mb::icon_asterisk | platform::mb::system_modal;
 
+// The service's reply nests three levels; a far deeper one is no reply of the service, and the
+// recursive copies, comparisons and texts of a parsed value must not run out of a thread's stack.
+constexpr int max_reply_depth = 32;
+
+// The reply's JSON, refused while it is read once it nests deeper than the bound.
+nlohmann::ordered_json parse_reply(const std::string& body) {
+    using Json = nlohmann::ordered_json;
+    return Json::parse(body, [](int depth, Json::parse_event_t event, Json&) {
+        // The depth given is that of the containers around the one that starts.
+        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+            depth >= max_reply_depth)
+            throw Error("the reply nests deeper than " + std::to_string(max_reply_depth) + " levels");
+        return true;
+    });
+}
+
 std::string without_trailing_slash(std::string url) {
     while (!url.empty() && url.back() == '/') url.pop_back();
     return url;
@@ -55,7 +71,7 @@ void UpdateCheck::process_update_procedures() {
     try {
         const http::Form form{{"action", "check"}, {"product_key", product_key_}, {"api_key", api_key_}};
         const http::Reply answer = http_.post_form(service_url_ + "/api/update/", form, http::Timeouts{});
-        reply = nlohmann::ordered_json::parse(answer.body);
+        reply = parse_reply(answer.body);
     } catch (const http::ConnectionError&) {
         log::error("Error while trying to check for updates: ", std::current_exception());
         speech_.speak("Checking for updates failed. Couldn't establish connection to the server");

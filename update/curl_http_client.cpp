@@ -1,5 +1,6 @@
 // The one place that knows libcurl.
 #include <curl/curl.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "update/http_client.h"
 
@@ -34,6 +36,25 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
+bool equal_nocase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && starts_with_nocase(a, b);
+}
+
+// Whether a comma-separated header value names the token.
+bool lists_token(std::string_view list, std::string_view token) {
+    while (true) {
+        const auto comma = list.find(',');
+        if (equal_nocase(trim(list.substr(0, comma)), token)) return true;
+        if (comma == std::string_view::npos) return false;
+        list.remove_prefix(comma + 1);
+    }
+}
+
+// A header that came more than once counts as one list.
+std::string append_field(const std::optional<std::string>& earlier, std::string_view value) {
+    return earlier ? *earlier + "," + std::string(value) : std::string(value);
+}
+
 // What the callbacks of one transfer share with the code that runs it.
 struct Transfer {
     BodySink* sink = nullptr;
@@ -43,6 +64,13 @@ struct Transfer {
     long status = 0;
     std::optional<std::string> content_length;
     bool has_location = false;
+    bool http1 = false;  // HTTP/1.x, where a body may be framed by the connection's end alone
+    std::optional<std::string> transfer_encoding;
+    std::optional<std::string> content_encoding;
+    // Encoded bodies are refused: the caller asked for none.
+    bool refuses_encodings = false;
+    // Set by OpenSSL's message callback when the server's TLS closing message arrived.
+    bool close_notify = false;
 
     // The longest wait for data once connected, and when data last came.
     std::optional<std::chrono::steady_clock::duration> read_limit;
@@ -62,10 +90,40 @@ struct Transfer {
         announced = true;
         try {
             if (!sink->reply(status, content_length)) stopped = true;
+            // Checked once the sink has seen the status, so that an error status stays one.
+            if (!stopped && refuses_encodings && encoded())
+                throw HttpError(
+                    "the HTTPS request failed: the reply encodes its body though no encoding was asked for");
         } catch (...) {
             error = std::current_exception();
         }
         return !stopped && !error;
+    }
+
+    bool chunked() const { return transfer_encoding && lists_token(*transfer_encoding, "chunked"); }
+
+    // A coding other than chunked or identity in either header.
+    bool encoded() const {
+        const auto other_coding = [](const std::optional<std::string>& list, std::string_view allowed) {
+            if (!list) return false;
+            std::string_view items = *list;
+            while (true) {
+                const auto comma = items.find(',');
+                const auto word = trim(items.substr(0, comma));
+                if (!word.empty() && !equal_nocase(word, allowed) && !equal_nocase(word, "identity")) return true;
+                if (comma == std::string_view::npos) return false;
+                items.remove_prefix(comma + 1);
+            }
+        };
+        return other_coding(content_encoding, "identity") || other_coding(transfer_encoding, "chunked");
+    }
+
+    // A body whose only end is the connection's end: HTTP/1.x with neither a length nor chunks
+    // (a transfer coding other than chunked makes libcurl ignore the length, too).
+    bool framed_by_close() const {
+        if (!http1 || (status >= 100 && status < 200) || status == 204 || status == 304) return false;
+        if (chunked()) return false;
+        return !content_length || transfer_encoding;
     }
 
     void data_arrived() { last_data = std::chrono::steady_clock::now(); }
@@ -100,8 +158,13 @@ struct Transfer {
             reply_started = true;
             const auto blank = line.find(' ');
             status = blank == std::string_view::npos ? 0 : std::atol(std::string(line.substr(blank + 1, 3)).c_str());
+            http1 = starts_with_nocase(line, "HTTP/1.");
             content_length.reset();
+            transfer_encoding.reset();
+            content_encoding.reset();
             has_location = false;
+            // Each reply of a redirection comes on a connection of its own.
+            close_notify = false;
             return true;
         }
         if (trim(line).empty()) {
@@ -117,6 +180,10 @@ struct Transfer {
             content_length = std::string(trim(line.substr(colon + 1)));
         else if (name.size() == 8 && starts_with_nocase(name, "location"))
             has_location = true;
+        else if (name.size() == 17 && starts_with_nocase(name, "transfer-encoding"))
+            transfer_encoding = append_field(transfer_encoding, trim(line.substr(colon + 1)));
+        else if (name.size() == 16 && starts_with_nocase(name, "content-encoding"))
+            content_encoding = append_field(content_encoding, trim(line.substr(colon + 1)));
         return true;
     }
 
@@ -151,7 +218,24 @@ int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_of
     return static_cast<Transfer*>(user)->still_waiting(received, sent) ? 0 : 1;
 }
 
-// Collects a whole reply, for the form POST.
+// Notes the server's TLS closing message. libcurl 7.88 hands OpenSSL a connection whose end
+// OpenSSL cannot tell from a clean one, so a body cut by the network reads as complete unless the
+// closing message is looked for here.
+void on_tls_message(int write_p, int, int content_type, const void* buf, size_t len, SSL*, void* arg) {
+    const auto* bytes = static_cast<const unsigned char*>(buf);
+    if (write_p == 0 && content_type == SSL3_RT_ALERT && len == 2 && bytes[1] == SSL_AD_CLOSE_NOTIFY)
+        static_cast<Transfer*>(arg)->close_notify = true;
+}
+
+// libcurl makes an SSL_CTX for each connection and lets us add to it before the handshake.
+CURLcode on_ssl_context(CURL*, void* ssl_ctx, void* user) {
+    auto* context = static_cast<SSL_CTX*>(ssl_ctx);
+    SSL_CTX_set_msg_callback(context, &on_tls_message);
+    SSL_CTX_set_msg_callback_arg(context, user);
+    return CURLE_OK;
+}
+
+// Collects a whole reply, for the form POST, up to max_reply_size decoded bytes.
 class CollectingSink final : public BodySink {
 public:
     explicit CollectingSink(Reply& reply) : reply_(reply) {}
@@ -159,7 +243,12 @@ public:
         reply_.status = status;
         return true;
     }
-    void piece(std::string_view bytes) override { reply_.body.append(bytes); }
+    void piece(std::string_view bytes) override {
+        constexpr std::size_t limit = HttpClient::max_reply_size;
+        if (bytes.size() > limit - reply_.body.size())
+            throw HttpError("the HTTPS request failed: the reply is larger than " + std::to_string(limit) + " bytes");
+        reply_.body.append(bytes);
+    }
 
 private:
     Reply& reply_;
@@ -216,6 +305,8 @@ public:
     void get(const std::string& url, BodySink& sink) override { perform(url, sink, true, Timeouts{}, nullptr); }
 
 private:
+    // The form POST collects a bounded reply, so it may take it compressed; the GET streams a
+    // file that no encoding makes smaller, so it asks for none and refuses an encoded body.
     void perform(const std::string& url, BodySink& sink, bool follow, const Timeouts& timeouts,
                  const std::string* post_body) {
         // Only https, checked here as well, so that libcurl never guesses a scheme.
@@ -227,6 +318,7 @@ private:
         Transfer transfer;
         transfer.sink = &sink;
         transfer.follows_redirections = follow;
+        transfer.refuses_encodings = post_body == nullptr;
         char detail[CURL_ERROR_SIZE] = "";
         HeaderList headers(nullptr, &curl_slist_free_all);
         const std::string ca = ca_file_.string();
@@ -242,7 +334,9 @@ private:
                   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
                   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
                   curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK &&
-                  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "") == CURLE_OK &&
+                  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, post_body ? "" : nullptr) == CURLE_OK &&
+                  curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &on_ssl_context) == CURLE_OK &&
+                  curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &transfer) == CURLE_OK &&
                   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, detail) == CURLE_OK &&
                   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &on_header) == CURLE_OK &&
                   curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer) == CURLE_OK &&
@@ -282,6 +376,10 @@ private:
             throw HttpError("the HTTPS request failed: the CA file " + ca + " cannot be read");
         if (code != CURLE_OK) throw_failure(code, detail, transfer, e);
         if (!transfer.announced) throw HttpError("the HTTPS request failed: the server sent no reply");
+        if (transfer.framed_by_close() && !transfer.close_notify)
+            throw HttpError(
+                "the HTTPS request failed: the reply, framed by the connection's end alone, ended without TLS's "
+                "closing message and may be cut off");
     }
 
     std::filesystem::path ca_file_;

@@ -1,12 +1,14 @@
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
-#include <vector>
 
 #include "common/error.h"
 #include "common/exit_request.h"
 #include "common/threads.h"
+#include "common/zip_check.h"
 #include "core/run_counter.h"
 #include "update/updater.h"
 
@@ -39,9 +41,18 @@ void report_to_standard_error(const std::exception_ptr& error) {
 }
 
 // Steps of the download that follow the reply: the archive file, the progress and the events.
+// Only a complete archive stays: a download that fails once the file was opened removes it.
 class ArchiveWriter final : public http::BodySink {
 public:
     explicit ArchiveWriter(Updater& updater) : updater_(updater) {}
+    ArchiveWriter(const ArchiveWriter&) = delete;
+    ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+    ~ArchiveWriter() override {
+        if (!opened_ || complete_) return;
+        file_.close();
+        std::error_code ignored;
+        std::filesystem::remove(path_from_utf8(updater_.dest_path()), ignored);
+    }
 
     bool reply(long status, const std::optional<std::string>& content_length) override {
         if (status != 200) {
@@ -51,10 +62,12 @@ public:
         }
         updater_.set_update_status(UpdateFlags::POST_INIT_REQUEST);
         const std::string path = updater_.dest_path();
-        // Several pieces to one write of the system.
-        file_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        // Unbuffered: the pieces are joined here, so each write of the system is a whole batch.
+        file_.rdbuf()->pubsetbuf(nullptr, 0);
         file_.open(path_from_utf8(path), std::ios::binary | std::ios::trunc);
         if (!file_.is_open()) throw Error("cannot open the update archive " + path + " for writing");
+        opened_ = true;
+        pending_.reserve(batch_size);
         updater_.set_update_status(UpdateFlags::POST_OPEN_FILE);
         expected_size(content_length);
         updater_.downloaded_size = 0;
@@ -65,6 +78,11 @@ public:
     }
 
     void piece(std::string_view bytes) override {
+        // A declared length bounds what is written, whatever the framing says.
+        const auto declared = declared_size_;
+        if (declared && static_cast<std::int64_t>(bytes.size()) > *declared - updater_.downloaded_size)
+            throw Error("the update archive is longer than its Content-Length of " + std::to_string(*declared) +
+                        " bytes");
         const std::int64_t downloaded = updater_.downloaded_size += static_cast<std::int64_t>(bytes.size());
         updater_.call_event(UpdateFlags::DOWNLOADED_SIZE_UPDATE);
         const double elapsed = wall_clock_seconds() - updater_.download_time.load().value_or(0.0);
@@ -77,25 +95,44 @@ public:
             updater_.download_percentage = 100.0 / static_cast<double>(*total) * static_cast<double>(downloaded);
             updater_.call_event(UpdateFlags::DOWNLOAD_PERCENTAGE_UPDATE);
         }
-        file_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!file_) throw Error("cannot write the update archive " + updater_.dest_path());
+        pending_.append(bytes);
+        if (pending_.size() >= batch_size) write_pending();
     }
 
     // After the last piece: the archive is closed, and only a complete one counts as a success.
     void finish() {
         if (!accepted_) return;
         updater_.set_update_status(UpdateFlags::CLEANING_UP);
+        write_pending();
         file_.close();
         if (file_.fail()) throw Error("cannot finish writing the update archive " + updater_.dest_path());
+        if (declared_size_ && updater_.downloaded_size != *declared_size_)
+            throw Error("the update archive has " + std::to_string(updater_.downloaded_size.load()) + " of its " +
+                        std::to_string(*declared_size_) + " bytes");
+        // The installer needs an archive; a page or a cut file stops here, before the hand-over.
+        check_zip_archive(path_from_utf8(updater_.dest_path()));
+        complete_ = true;
         updater_.finished = true;
         updater_.set_update_status(UpdateFlags::SUCCESSFUL);
     }
 
 private:
-    // A size that cannot be read, or a handler that fails, leaves the size unknown.
+    // Pieces of at most 8192 bytes, joined into writes of this size.
+    static constexpr std::size_t batch_size = std::size_t{1} << 16;
+
+    void write_pending() {
+        if (pending_.empty()) return;
+        file_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+        pending_.clear();
+        if (!file_) throw Error("cannot write the update archive " + updater_.dest_path());
+    }
+
+    // A size that cannot be read, or a handler that fails, leaves the size unknown. A size read
+    // bounds the body even then; a negative one bounds nothing.
     void expected_size(const std::optional<std::string>& content_length) {
+        const auto size = parse_length(content_length);
+        if (size && *size >= 0) declared_size_ = size;
         try {
-            const auto size = parse_length(content_length);
             if (!size) throw Error("the reply has no readable Content-Length");
             updater_.total_download_size = size;
             updater_.call_event(UpdateFlags::TOTAL_DOWNLOAD_SIZE_UPDATE);
@@ -107,9 +144,12 @@ private:
     }
 
     Updater& updater_;
-    std::vector<char> buffer_ = std::vector<char>(1 << 16);
+    std::string pending_;
     std::ofstream file_;
+    std::optional<std::int64_t> declared_size_;
+    bool opened_ = false;
     bool accepted_ = false;
+    bool complete_ = false;
 };
 
 }  // namespace

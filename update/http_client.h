@@ -66,7 +66,8 @@ public:
     // The last reply's status and its Content-Length value (trimmed, unchecked), once its headers
     // are complete. Returning false ends the transfer there, which is no error.
     virtual bool reply(long status, const std::optional<std::string>& content_length) = 0;
-    // The next piece of the body, decoded of any content encoding; at most piece_size bytes.
+    // The next piece of the body, decoded of any content encoding the request accepted (the GET
+    // accepts none); at most piece_size bytes.
     virtual void piece(std::string_view bytes) = 0;
 
     static constexpr std::size_t piece_size = 8192;
@@ -74,15 +75,25 @@ public:
 
 // HTTPS only, for the address and every redirection; the server's certificate is always checked
 // against the CA file the client was made with. Every request has a connection of its own.
-// Failures are thrown as the error kinds above; an error thrown by a sink passes unchanged.
+// Failures are thrown as the error kinds above; an error thrown by a sink passes unchanged. A body
+// that only the connection's end frames (HTTP/1.x without Content-Length or chunks) counts as
+// complete only when the server ended the connection with TLS's closing message; otherwise it
+// may be cut off and the request fails with an HttpError.
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
-    // POSTs the form and gives the reply's status and body, whatever the status.
+    // POSTs the form and gives the reply's status and body, whatever the status. The body is
+    // taken decoded of any content encoding, up to max_reply_size bytes; a longer one fails the
+    // request as an HttpError once it passes the bound.
     virtual Reply post_form(const std::string& url, const Form& form, const Timeouts& timeouts) = 0;
     // GETs the address without a time-out or headers of the program's own, following up to 30
-    // redirections, and hands the last reply to the sink.
+    // redirections, and hands the last reply to the sink. It asks for no content encoding; a reply
+    // whose body comes encoded all the same (a content or transfer coding other than chunked) is
+    // an HttpError once the sink has accepted the reply.
     virtual void get(const std::string& url, BodySink& sink) = 0;
+
+    // Far above any reply of the service.
+    static constexpr std::size_t max_reply_size = std::size_t{1} << 20;
 };
 
 // The client over libcurl and OpenSSL. Made once, on the main thread, before any request.

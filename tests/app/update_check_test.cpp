@@ -6,9 +6,11 @@
 
 #include <algorithm>
 
+#include "common/exit_request.h"
 #include "common/log.h"
 #include "tests/support/https_server.h"
 #include "tests/support/sim_world.h"
+#include "tests/support/zip_writer.h"
 #include "tests/update/updater_fixture.h"
 
 namespace velmora {
@@ -36,6 +38,9 @@ struct Components {
     testing::TempDir temp;
     std::unique_ptr<testing::OwnTempFolder> environment;
     std::unique_ptr<Settings> settings;
+    // The program's sounds, or another table of them when a test asks for one.
+    std::unique_ptr<Assets> assets;
+    std::unique_ptr<Sounds> sounds;
     std::unique_ptr<SpeechOutput> speech;
     std::unique_ptr<http::HttpClient> http;
     std::unique_ptr<Updater> updater;
@@ -83,7 +88,8 @@ protected:
         config.ca_file = ca_file.string();
         c->http = http::make_http_client(ca_file);
         c->updater = std::make_unique<Updater>("1.0.3", service_url + "/api/", *c->http, *c->environment, sim);
-        c->check = std::make_unique<UpdateCheck>(sim.platform(), *c->http, *c->updater, world.sounds, *c->settings,
+        c->check = std::make_unique<UpdateCheck>(sim.platform(), *c->http, *c->updater,
+                                                 c->sounds ? *c->sounds : world.sounds, *c->settings,
                                                  *c->speech, config);
     }
 
@@ -185,6 +191,101 @@ TEST_F(UpdateCheckTest, RepliesDecideBetweenNothingTheQuestionAndTheInternalErro
     for (const auto& request : server.requests()) EXPECT_EQ(request["method"], "POST");
 }
 
+// The service's reply nests three levels and is a few hundred bytes. One nested far deeper, or
+// larger than the bound, is a reply that cannot be read, wherever the depth sits and whatever the
+// key; none of them may crash the check (the deepest ones overflowed the stack once).
+TEST_F(UpdateCheckTest, DeepReplyIsAReplyThatCannotBeRead) {
+    enum class Outcome { question, unreadable, processing };
+    const auto nest = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
+    const std::string url = "\"" + server.url("/bytes/1") + "\"";
+    const auto with_extra = [&](const std::string& extra) {
+        return R"({"status": "OK", "extra": )" + extra + R"(, "info": {"main_app_last_version": "1.0.4", )" +
+               R"("main_app_url": )" + url + "}}";
+    };
+    const auto in_info = [&](const std::string& deep) {
+        return R"({"status": "OK", "info": {"deep": )" + deep +
+               R"(, "main_app_last_version": "1.0.4", "main_app_url": )" + url + "}}";
+    };
+    const auto as_url = [](const std::string& deep) {
+        return R"({"status": "OK", "info": {"main_app_last_version": "1.0.4", "main_app_url": )" + deep + "}}";
+    };
+    struct Case {
+        std::string name;
+        nlohmann::json reply;
+        Outcome outcome;
+    };
+    // Depths count every object and list, the reply's own object included; 32 pass, 33 do not.
+    const Case cases[] = {
+        {"top level, 32", {{"body", nest(32)}}, Outcome::processing},
+        {"top level, 33", {{"body", nest(33)}}, Outcome::unreadable},
+        {"top level, 100000", {{"body", nest(100000)}}, Outcome::unreadable},
+        {"ignored key, 32", {{"body", with_extra(nest(31))}}, Outcome::question},
+        {"ignored key, 33", {{"body", with_extra(nest(32))}}, Outcome::unreadable},
+        {"ignored key, 60000", {{"body", with_extra(nest(60000))}}, Outcome::unreadable},
+        {"in info, 32", {{"body", in_info(nest(30))}}, Outcome::question},
+        {"in info, 33", {{"body", in_info(nest(31))}}, Outcome::unreadable},
+        {"address, 32", {{"body", as_url(nest(30))}}, Outcome::question},
+        {"address, 33", {{"body", as_url(nest(31))}}, Outcome::unreadable},
+        {"address, 80000", {{"body", as_url(nest(80000))}}, Outcome::unreadable},
+        {"objects and lists in info, 33",
+         {{"body", in_info(R"({"a": )" + std::string(29, '[') + "{}" + std::string(29, ']') + "}")}},
+         Outcome::unreadable},
+    };
+    const std::string unexpected = "ERROR: Checking for update encountered an unexpected error";
+    const std::string processing = "ERROR: Processing update info has encountered an unexpected error";
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        sim.clear_events();
+        std::filesystem::resize_file(c->dir / "Velmora.log", 0);
+        server.set_reply("/api/update/", cs.reply);
+        if (cs.outcome == Outcome::question) sim.script_box_answer(platform::answer::no);
+        c->check->process_update_procedures();
+        EXPECT_EQ(has_event(question), cs.outcome == Outcome::question);
+        EXPECT_EQ(has_event(internal_error_box), cs.outcome != Outcome::question);
+        const auto records = log_records();
+        if (cs.outcome == Outcome::unreadable) {
+            EXPECT_EQ(records, std::vector<std::string>{unexpected});
+            EXPECT_NE(log_text().find("Traceback"), std::string::npos);
+        } else if (cs.outcome == Outcome::processing) {
+            EXPECT_EQ(records, std::vector<std::string>{processing});
+        } else {
+            EXPECT_TRUE(records.empty());
+        }
+    }
+}
+
+// A reply larger than the bound is refused as it arrives, counted after decoding: a compressed
+// reply of a megabyte that unpacks to a gigabyte never takes that memory.
+TEST_F(UpdateCheckTest, OversizedReplyIsAReplyThatCannotBeRead) {
+    const std::string body = offer("\"1.0.4\"", "/bytes/1");
+    const std::size_t room = http::HttpClient::max_reply_size - body.size();
+    struct Case {
+        std::string name;
+        nlohmann::json reply;
+        bool question;
+    };
+    const Case cases[] = {
+        {"at the bound", {{"body", body}, {"pad", room}}, true},
+        {"one byte over", {{"body", body}, {"pad", room + 1}}, false},
+        {"compressed, at the bound", {{"body", body}, {"pad", room}, {"encoding", "gzip"}}, true},
+        {"compressed gigabyte", {{"body", body}, {"pad", 1 << 30}, {"encoding", "gzip"}, {"framing", "chunked"}},
+         false},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        sim.clear_events();
+        std::filesystem::resize_file(c->dir / "Velmora.log", 0);
+        server.set_reply("/api/update/", cs.reply);
+        if (cs.question) sim.script_box_answer(platform::answer::no);
+        c->check->process_update_procedures();
+        EXPECT_EQ(has_event(question), cs.question);
+        EXPECT_EQ(has_event(internal_error_box), !cs.question);
+        EXPECT_EQ(log_records(),
+                  cs.question ? std::vector<std::string>{}
+                              : std::vector<std::string>{"ERROR: Checking for update encountered an unexpected error"});
+    }
+}
+
 TEST_F(UpdateCheckTest, QuestionBoxIsOwnedByTheForegroundWindow) {
     sim.put_window(5, {"Kontakt (x64 bridged)", {0, 0, 10, 10}, true, 1});
     sim.set_foreground(5);
@@ -216,9 +317,10 @@ TEST_F(UpdateCheckTest, ServerThatCannotBeReachedIsLoggedAndSpokenWithoutABox) {
 }
 
 TEST_F(UpdateCheckTest, YesDownloadsTheArchiveAndHandsOverToTheInstaller) {
-    std::string archive(300000, '\0');
-    for (std::size_t i = 0; i < archive.size(); ++i) archive[i] = static_cast<char>(i * 13 % 256);
-    testing::write_file(server.folder() / "update.zip", archive);
+    std::string member(300000, '\0');
+    for (std::size_t i = 0; i < member.size(); ++i) member[i] = static_cast<char>(i * 13 % 256);
+    testing::ZipWriter().file("velmora.exe", member, true).write(server.folder() / "update.zip");
+    const std::string archive = testing::read_file(server.folder() / "update.zip");
     server.set_file_reply("/files/velmora.zip", "update.zip");
     reply(offer("\"1.0.4\"", "/files/velmora.zip"));
     sim.script_box_answer(platform::answer::yes);
@@ -251,14 +353,18 @@ TEST_F(UpdateCheckTest, NoStartsNothing) {
     EXPECT_TRUE(sim.events_of("speech").empty());
 }
 
-// A failed download is told, once the updater has given up, with the state it ended in.
+// A failed download is told, once the updater has given up, with the state it ended in, and
+// leaves no archive: a cut body and a page that is no ZIP archive fail like any other.
 TEST_F(UpdateCheckTest, FailedDownloadIsToldWithItsState) {
     struct Case {
         std::string path;
         std::string state;
     };
+    server.set_reply("/portal", 200, "<html><body>Sign in to the hotel network</body></html>",
+                     {{"Content-Type", "text/html"}});
     for (const auto& cs : {Case{"/status/404", "HTTP_404_ERROR"}, Case{"/break/50000", "DOWNLOADING"},
-                           Case{"/redirect-to/plain/bytes/1", "INIT"}}) {
+                           Case{"/redirect-to/plain/bytes/1", "INIT"}, Case{"/cut/50000", "DOWNLOADING"},
+                           Case{"/portal", "CLEANING_UP"}}) {
         SCOPED_TRACE(cs.path);
         sim.clear_events();
         std::filesystem::resize_file(c->dir / "Velmora.log", 0);
@@ -271,6 +377,61 @@ TEST_F(UpdateCheckTest, FailedDownloadIsToldWithItsState) {
         EXPECT_TRUE(sim.wait_for_event("sound-start", "error.wav", 30s));
         EXPECT_TRUE(sim.events_of("command").empty());
         EXPECT_EQ(log_records(), std::vector<std::string>{"ERROR: Update download failed: " + cs.state});
+        EXPECT_FALSE(std::filesystem::exists(c->temp / "temp-TW" / "velmora_app"));
+    }
+}
+
+// The waiting thread plays the shutdown sound only when its option is on. A sound the asset
+// table lacks takes the sound's own failure path on that thread: its record and box, and the end
+// of the thread, with no hand-over and no record of a failed hand-over.
+TEST_F(UpdateCheckTest, WaitingThreadPlaysTheShutdownSoundOnlyWhenItsOptionIsOn) {
+    testing::ZipWriter().file("velmora.exe", "new").write(server.folder() / "update.zip");
+    server.set_file_reply("/update.zip", "update.zip");
+    struct Case {
+        bool option;
+        bool sound_in_table;
+        int exit_status;  // 0: handed over; 1: the missing sound ended the thread
+    };
+    const std::string database_box =
+        "box: Database Error|Your database file is corrupted. Re-downloading the program may fix this problem|0x10";
+    const std::string processing = "speech: sapi: Update downloaded successfully. Processing update...";
+    for (const auto& cs : {Case{true, true, 0}, Case{false, true, 0}, Case{true, false, 1}, Case{false, false, 0}}) {
+        SCOPED_TRACE(std::string("option ") + (cs.option ? "on" : "off") +
+                     (cs.sound_in_table ? "" : ", no shutdown.wav"));
+        sim.clear_events();
+        std::filesystem::resize_file(c->dir / "Velmora.log", 0);
+        auto options = Settings::defaults();
+        options["play_start_shutdown_sounds"] = cs.option;
+        testing::write_file(c->dir / "settings.json", Settings::render(options));
+        c->settings = std::make_unique<Settings>(sim, c->dir / "settings.json");
+        c->settings->load();
+        c->assets = std::make_unique<Assets>(world.assets);
+        if (!cs.sound_in_table) c->assets->erase("shutdown.wav");
+        c->sounds = std::make_unique<Sounds>(*c->assets, sim, sim);
+        make_check(server.url(""), server.ca_file());
+        c->updater->download_update(server.url("/update.zip"), "velmora_app");
+        ASSERT_TRUE(testing::wait_for_download_end(*c->updater));
+        ASSERT_EQ(c->updater->update_status(), UpdateFlags::SUCCESSFUL);
+
+        // The waiting thread's body, run here so that its end is seen.
+        int status = -1;
+        try {
+            c->check->process_update_download();
+        } catch (const ExitRequest& exit) {
+            status = exit.status;
+        }
+        EXPECT_EQ(status, cs.exit_status);
+        EXPECT_EQ(has_event("sound-end: shutdown.wav"), cs.option && cs.sound_in_table);
+        EXPECT_EQ(sim.events_of("sound-start").empty(), !(cs.option && cs.sound_in_table));
+        EXPECT_EQ(has_event(database_box), cs.exit_status == 1);
+        EXPECT_EQ(has_event(processing), cs.exit_status == 0);
+        EXPECT_EQ(sim.events_of("command").size(), cs.exit_status == 0 ? 1u : 0u);
+        if (cs.exit_status == 0) {
+            EXPECT_EQ(log_records(), std::vector<std::string>{"INFO: Exiting"});
+        } else {
+            EXPECT_EQ(log_records(), (std::vector<std::string>{
+                                         "INFO: Exiting", "ERROR: Error playing sound syncronously: 'shutdown.wav'"}));
+        }
     }
 }
 
@@ -282,7 +443,9 @@ TEST_F(UpdateCheckTest, HandOverThatCannotBeFormedIsLoggedOnly) {
     std::filesystem::current_path(doomed);
     std::filesystem::remove(doomed);
 
-    reply(offer("\"1.0.4\"", "/bytes/100"));
+    testing::ZipWriter().file("velmora.exe", "new").write(server.folder() / "update.zip");
+    server.set_file_reply("/update.zip", "update.zip");
+    reply(offer("\"1.0.4\"", "/update.zip"));
     sim.script_box_answer(platform::answer::yes);
     c->check->process_update_procedures();
     const auto until = std::chrono::steady_clock::now() + 30s;

@@ -47,6 +47,8 @@ protected:
                              server.url(path) + "\"}}");
     }
 
+    void expect_failed_download(const std::string& path, const std::string& state);
+
     testing::HttpsServer server;
     Installation install;
     testing::TempDir temp;
@@ -105,6 +107,55 @@ TEST_F(VelmoraUpdate, FailedDownloadIsToldAndVelmoraGoesOn) {
     ASSERT_TRUE(run.wait_for("speech: sapi: Update download failed", 30s));
     EXPECT_TRUE(run.wait_for("sound-start: error.wav"));
     EXPECT_NE(install.log().find("ERROR: Update download failed: HTTP_404_ERROR. "), std::string::npos);
+    run.quit();
+    EXPECT_EQ(run.wait(), 0);
+}
+
+// A failed download is told, nothing is handed over, no file is left, and Velmora goes on.
+void VelmoraUpdate::expect_failed_download(const std::string& path, const std::string& state) {
+    offer(path);
+    VelmoraRun run(install, "velmora", {{"TMPDIR", temp.path().string()}});
+    ASSERT_TRUE(run.wait_for(question));
+    run.send("answer 6");
+    ASSERT_TRUE(run.wait_for("speech: sapi: Update download failed", 30s)) << ::testing::PrintToString(run.events());
+    EXPECT_TRUE(run.wait_for("sound-start: error.wav"));
+    EXPECT_NE(install.log().find("ERROR: Update download failed: " + state + ". "), std::string::npos)
+        << install.log();
+    EXPECT_FALSE(std::filesystem::exists(temp / "temp-TW" / "velmora_app"));
+    run.quit();
+    EXPECT_EQ(run.wait(), 0);
+    for (const auto& event : run.events()) EXPECT_NE(event.rfind("command: ", 0), 0u) << event;
+}
+
+// A whole archive whose connection ended without TLS's closing message cannot be told from one
+// that the network cut.
+TEST_F(VelmoraUpdate, DownloadCutByTheNetworkIsAFailedDownload) {
+    testing::ZipWriter().file("velmora.exe", std::string(200000, 'x'), true).write(server.folder() / "update.zip");
+    server.set_reply("/update.zip", {{"file", "update.zip"}, {"framing", "cut"}});
+    expect_failed_download("/update.zip", "DOWNLOADING");
+}
+
+TEST_F(VelmoraUpdate, CaptivePortalPageIsAFailedDownload) {
+    server.set_reply("/update.zip", 200, "<html><body>Sign in to the hotel network</body></html>",
+                     {{"Content-Type", "text/html"}});
+    expect_failed_download("/update.zip", "CLEANING_UP");
+}
+
+// A reply nested far deeper than the service's three levels once overflowed the check's stack;
+// it is a reply that cannot be read, and Velmora goes on.
+TEST_F(VelmoraUpdate, DeeplyNestedReplyIsAnInternalErrorAndVelmoraGoesOn) {
+    const std::size_t depth = 60000;
+    server.set_reply("/api/update/", 200,
+                     R"({"status": "OK", "extra": )" + std::string(depth, '[') + std::string(depth, ']') +
+                         R"(, "info": {"main_app_last_version": "1.0.4", "main_app_url": ")" +
+                         server.url("/update.zip") + "\"}}");
+    VelmoraRun run(install, "velmora", {{"TMPDIR", temp.path().string()}});
+    ASSERT_TRUE(run.wait_for(
+        "box: Error|The application has encountered an internal error while checking for updates. Read the "
+        "'Velmora.log' file for more information|0x10"))
+        << ::testing::PrintToString(run.events());
+    run.send("answer 1");
+    EXPECT_NE(install.log().find("ERROR: Checking for update encountered an unexpected error. "), std::string::npos);
     run.quit();
     EXPECT_EQ(run.wait(), 0);
 }

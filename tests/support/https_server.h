@@ -43,6 +43,12 @@ public:
         replies_[path] = reply;
         write_replies();
     }
+    // A reply given whole, with the keys the script reads (status, headers, body, file, pad,
+    // encoding, framing).
+    void set_reply(const std::string& path, const nlohmann::json& reply) {
+        replies_[path] = reply;
+        write_replies();
+    }
     // A reply whose body is a file of the server's folder, sent in pieces.
     void set_file_reply(const std::string& path, const std::string& file_name) {
         replies_[path] = {{"status", 200}, {"file", file_name}};

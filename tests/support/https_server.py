@@ -23,14 +23,25 @@ Routes (any method):
     /redirect/N           302 to /redirect/N-1 (relative); /redirect/0 is /bytes/100
     /redirect-to/PORTNAME/PATH   302 to the absolute address of PATH on that port's scheme
     /gzip/N               N pattern bytes gzip-encoded, Content-Length the encoded size
-    /nolength/N           N bytes, no Content-Length, the connection closed after them
+    /nolength/N           N bytes, no Content-Length, the connection closed after them with
+                          TLS's closing message
+    /cut/N                N bytes, no Content-Length, then TCP's end without TLS's closing
+                          message (a body cut by the network looks the same)
     /length/TEXT/N        Content-Length TEXT as given, N bytes, then the connection closes
     /break/N              Content-Length 2N, N bytes, then the connection is dropped
     /stall/N              Content-Length 2N, N bytes, then nothing until the server ends
     /stall-headers        the request is read, nothing is ever answered
     anything else         the reply "replies.json" in DIR gives for the path (read anew each
                           time): {"PATH": {"status": 200, "headers": {..}, "body": "text",
-                          "file": "name in DIR"}}; 404 when it names none
+                          "file": "name in DIR"}}; 404 when it names none. Optional keys:
+                            "pad": N        N blanks after the body, made piece by piece
+                            "encoding": "gzip"  the body (and padding) gzip-encoded, sent with
+                                            Content-Encoding: gzip, compressed as it goes out;
+                                            "transfer-gzip": the same as a transfer coding
+                                            (Transfer-Encoding: gzip, chunked)
+                            "framing":      how the body's end is shown: "length" (Content-Length,
+                                            the default), "chunked", "close" (no length, TLS's
+                                            closing message) or "cut" (no length, TCP's end only)
 """
 import gzip
 import json
@@ -40,6 +51,7 @@ import ssl
 import subprocess
 import sys
 import threading
+import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 DIR = os.path.abspath(sys.argv[1])
@@ -177,6 +189,9 @@ class Handler(BaseHTTPRequestHandler):
         elif route == "nolength":
             self.send(200, pattern(int(args[0])), close=True)
             self.close_cleanly()
+        elif route == "cut":
+            self.send(200, pattern(int(args[0])), close=True)
+            self.drop()
         elif route == "length":
             self.send(200, pattern(int(args[1])), headers={"Content-Length": args[0]}, close=True)
             self.close_cleanly()
@@ -203,21 +218,67 @@ class Handler(BaseHTTPRequestHandler):
         if reply is None:
             self.send(404, b"no such route", length=13)
             return
+        status, headers = reply.get("status", 200), dict(reply.get("headers") or {})
+        framing = reply.get("framing", "length")
+        pieces = self.configured_pieces(reply)
+        if reply.get("encoding") == "gzip":
+            headers["Content-Encoding"] = "gzip"
+            pieces = gzip_pieces(pieces)
+        elif reply.get("encoding") == "transfer-gzip":
+            framing = "chunked"
+            pieces = gzip_pieces(pieces)
+        if framing == "length":
+            if "file" in reply and "pad" not in reply and "encoding" not in reply:
+                length = os.path.getsize(os.path.join(DIR, reply["file"]))
+            else:
+                pieces = [b"".join(pieces)]
+                length = len(pieces[0])
+            self.send(status, headers=headers, length=length)
+            for piece in pieces:
+                self.wfile.write(piece)
+            self.wfile.flush()
+        elif framing == "chunked":
+            headers["Transfer-Encoding"] = "gzip, chunked" if reply.get("encoding") == "transfer-gzip" else "chunked"
+            self.send(status, headers=headers)
+            for piece in pieces:
+                if piece:
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            self.wfile.write(b"0\r\n\r\n")
+            self.wfile.flush()
+        else:
+            self.send(status, headers=headers, close=True)
+            for piece in pieces:
+                self.wfile.write(piece)
+            if framing == "cut":
+                self.drop()
+            else:
+                self.close_cleanly()
+
+    def configured_pieces(self, reply):
+        """The body of a configured reply in pieces; large files and padding are never held whole."""
         if "file" in reply:
-            # Large files go out in pieces, never read whole.
-            path = os.path.join(DIR, reply["file"])
-            size = os.path.getsize(path)
-            self.send(reply.get("status", 200), headers=reply.get("headers"), length=size)
-            with open(path, "rb") as f:
+            with open(os.path.join(DIR, reply["file"]), "rb") as f:
                 while True:
                     piece = f.read(1 << 16)
                     if not piece:
                         break
-                    self.wfile.write(piece)
-            self.wfile.flush()
-            return
-        data = reply.get("body", "").encode("utf-8")
-        self.send(reply.get("status", 200), data, headers=reply.get("headers"), length=len(data))
+                    yield piece
+        else:
+            yield reply.get("body", "").encode("utf-8")
+        left = reply.get("pad", 0)
+        blanks = b" " * (1 << 20)
+        while left > 0:
+            yield blanks[:left]
+            left -= len(blanks)
+
+
+def gzip_pieces(pieces):
+    packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+    for piece in pieces:
+        out = packer.compress(piece)
+        if out:
+            yield out
+    yield packer.flush()
 
 
 class Server(ThreadingHTTPServer):

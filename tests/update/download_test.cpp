@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "tests/support/zip_writer.h"
 #include "tests/update/updater_fixture.h"
 #include "update/updater.h"
 
@@ -26,6 +27,9 @@ std::string pattern(std::size_t n) {
 
 const std::vector<State> good_download = {
     {INIT, false}, {REPLY, false}, {OPEN, false}, {DOWNLOADING, false}, {CLEANING_UP, false}, {SUCCESSFUL, true}};
+// The whole body came, and the file is no ZIP archive.
+const std::vector<State> no_archive = {
+    {INIT, false}, {REPLY, false}, {OPEN, false}, {DOWNLOADING, false}, {CLEANING_UP, false}};
 
 class DownloadTest : public ::testing::Test, protected testing::ServedUpdater {
 protected:
@@ -39,18 +43,32 @@ protected:
     }
     std::filesystem::path archive() const { return temp / "temp-TW" / "velmora_app"; }
 
+    // A real ZIP archive of about `size` bytes (one stored member) in the server's folder, served at
+    // `path` with the reply's other keys; gives its bytes.
+    std::string serve_zip(const std::string& path, std::size_t size, nlohmann::json reply = nlohmann::json::object()) {
+        const std::string file = "zip" + std::to_string(++zips_) + ".zip";
+        testing::ZipWriter().file("velmora.exe", pattern(size), true).write(server.folder() / file);
+        reply["file"] = file;
+        server.set_reply(path, reply);
+        return testing::read_file(server.folder() / file);
+    }
+
     testing::UpdaterRecorder recorder;
+    int zips_ = 0;
+
 };
 
 TEST_F(DownloadTest, GoodDownloadPassesEveryStateAndWritesTheBodyInPieces) {
-    download(server.url("/chunks/100000/30000"));
+    const std::string zip = serve_zip("/update.zip", 100000);
+    const auto size = static_cast<std::int64_t>(zip.size());
+    download(server.url("/update.zip"));
     EXPECT_EQ(recorder.states(), good_download);
     EXPECT_TRUE(updater.finished);
     EXPECT_EQ(updater.dest_path(), updater.temp_dir + "/velmora_app");
-    EXPECT_TRUE(testing::read_file(archive()) == pattern(100000));
-    EXPECT_EQ(updater.downloaded_size, 100000);
-    EXPECT_EQ(updater.total_download_size.load(), 100000);
-    EXPECT_EQ(recorder.totals(), (std::vector<std::optional<std::int64_t>>{100000}));
+    EXPECT_TRUE(testing::read_file(archive()) == zip);
+    EXPECT_EQ(updater.downloaded_size, size);
+    EXPECT_EQ(updater.total_download_size.load(), size);
+    EXPECT_EQ(recorder.totals(), (std::vector<std::optional<std::int64_t>>{size}));
     // Each piece grows the count by at most 8192 bytes, and the percentage follows it.
     const auto sizes = recorder.sizes();
     ASSERT_GE(sizes.size(), 13u);
@@ -61,11 +79,13 @@ TEST_F(DownloadTest, GoodDownloadPassesEveryStateAndWritesTheBodyInPieces) {
         before = size;
     }
     EXPECT_EQ(recorder.percentages().size(), sizes.size());
-    EXPECT_EQ(updater.download_percentage.load(), 100.0);
+    EXPECT_DOUBLE_EQ(*updater.download_percentage.load(), 100.0);
     EXPECT_GT(updater.transfer_speed, 0.0);
     EXPECT_TRUE(updater.download_time.load());
 }
 
+// Bodies this small are no ZIP archive, so each download ends at the archive check; the figures
+// are those of the transfer before it.
 TEST_F(DownloadTest, PercentageKeepsItsFullFloatingPointValue) {
     struct Case {
         int bytes;
@@ -74,7 +94,7 @@ TEST_F(DownloadTest, PercentageKeepsItsFullFloatingPointValue) {
     for (const Case& c : {Case{11, 100.00000000000001}, Case{97, 99.99999999999999}, Case{100, 100.0}}) {
         SCOPED_TRACE(c.bytes);
         download(server.url("/bytes/" + std::to_string(c.bytes)));
-        EXPECT_EQ(recorder.states(), good_download);
+        EXPECT_EQ(recorder.states(), no_archive);
         EXPECT_EQ(recorder.sizes(), (std::vector<std::int64_t>{c.bytes}));
         EXPECT_EQ(recorder.percentages(), (std::vector<double>{c.percentage}));
         EXPECT_EQ(*updater.download_percentage.load(), c.percentage);
@@ -97,40 +117,70 @@ TEST_F(DownloadTest, StatusOtherThan200EndsAtOnceAndLeavesTheArchiveAlone) {
     EXPECT_FALSE(std::filesystem::exists(archive()));
 }
 
+// A body framed by the connection's end alone is complete when the server ends the connection
+// with TLS's closing message.
 TEST_F(DownloadTest, ReplyWithoutContentLengthHasNoTotalAndKeepsTheEarlierPercentage) {
     download(server.url("/bytes/100"));
-    download(server.url("/nolength/5000"));
+    const std::string zip = serve_zip("/update.zip", 5000, {{"framing", "close"}});
+    download(server.url("/update.zip"));
     EXPECT_EQ(recorder.states(), good_download);
     EXPECT_TRUE(recorder.totals().empty());
     EXPECT_TRUE(recorder.percentages().empty());
     EXPECT_FALSE(updater.total_download_size.load());
     EXPECT_EQ(updater.download_percentage.load(), 100.0);
-    EXPECT_EQ(testing::read_file(archive()), pattern(5000));
+    EXPECT_TRUE(testing::read_file(archive()) == zip);
 }
 
-TEST_F(DownloadTest, ContentLengthZeroAndEmptyBody) {
-    download(server.url("/length/0/0"));
-    EXPECT_EQ(recorder.states(), good_download);
+// Whatever came whole but is no ZIP archive fails at the end, where the file is checked, and
+// goes: a captive portal's page, half an archive, an empty body.
+TEST_F(DownloadTest, BodyThatIsNoZipArchiveFailsAtTheCheckAndLeavesNothing) {
+    const std::string zip = serve_zip("/update.zip", 20000);
+    testing::write_file(server.folder() / "half.zip", zip.substr(0, zip.size() / 2));
+    server.set_file_reply("/half.zip", "half.zip");
+    server.set_reply("/portal", 200, "<html><body>Sign in to the hotel network</body></html>",
+                     {{"Content-Type", "text/html"}});
+    for (const auto& path : {"/portal", "/half.zip", "/length/0/0"}) {
+        SCOPED_TRACE(path);
+        download(server.url(path));
+        EXPECT_EQ(recorder.states(), no_archive);
+        EXPECT_TRUE(updater.finished);
+        EXPECT_EQ(updater.update_status(), CLEANING_UP);
+        EXPECT_FALSE(std::filesystem::exists(archive()));
+    }
+    // Content-Length 0 still gives its total, and no piece comes.
     EXPECT_EQ(recorder.totals(), (std::vector<std::optional<std::int64_t>>{0}));
     EXPECT_TRUE(recorder.sizes().empty());
     EXPECT_TRUE(recorder.percentages().empty());
-    EXPECT_TRUE(std::filesystem::exists(archive()));
-    EXPECT_EQ(std::filesystem::file_size(archive()), 0u);
 }
 
-TEST_F(DownloadTest, CompressedBodyIsCountedDecodedAgainstTheEncodedLength) {
-    download(server.url("/gzip/50000"));
-    EXPECT_EQ(recorder.states(), good_download);
-    EXPECT_EQ(testing::read_file(archive()), pattern(50000));
-    EXPECT_EQ(updater.downloaded_size, 50000);
-    EXPECT_LT(*updater.total_download_size.load(), 50000);
-    EXPECT_GT(*updater.download_percentage.load(), 100.0);
+// A ZIP archive does not shrink when compressed, so the download asks for no encoding: a body
+// sent encoded all the same fails, and so does one longer than its declared length, before a byte
+// past it is written. Nothing of either stays.
+TEST_F(DownloadTest, EncodedOrOverlongBodyFailsAndLeavesNoArchive) {
+    server.set_reply("/transfer-coded", {{"body", std::string(50000, 'a')}, {"encoding", "transfer-gzip"}});
+    server.set_reply("/overlong", {{"body", std::string(50000, 'a')},
+                                   {"framing", "chunked"},
+                                   {"headers", {{"Content-Length", "20000"}}}});
+    struct Case {
+        std::string path;
+        std::int64_t most_written;
+    };
+    for (const auto& c : {Case{"/gzip/50000", 0}, Case{"/transfer-coded", 0}, Case{"/overlong", 20000}}) {
+        SCOPED_TRACE(c.path);
+        download(server.url(c.path));
+        EXPECT_EQ(recorder.states(),
+                  (std::vector<State>{{INIT, false}, {REPLY, false}, {OPEN, false}, {DOWNLOADING, false}}));
+        EXPECT_TRUE(updater.finished);
+        EXPECT_LE(updater.downloaded_size, c.most_written);
+        EXPECT_FALSE(std::filesystem::exists(archive()));
+    }
 }
 
 TEST_F(DownloadTest, RedirectionsAreFollowedUpTo30) {
     download(server.url("/redirect/29"));
-    EXPECT_EQ(recorder.states(), good_download);
-    EXPECT_EQ(testing::read_file(archive()), pattern(100));
+    // The last reply's 100 bytes came whole; they are no archive.
+    EXPECT_EQ(recorder.states(), no_archive);
+    EXPECT_EQ(recorder.sizes(), (std::vector<std::int64_t>{100}));
 }
 
 TEST_F(DownloadTest, AddressesThatAreRefusedEndInInitWithFinishedSet) {
@@ -166,17 +216,21 @@ TEST_F(DownloadTest, ConnectionFailuresAreConnectionErrors) {
     }
 }
 
-TEST_F(DownloadTest, BodyThatBreaksOffLeavesTheStateAtDownloadingAndThePartialArchive) {
-    for (const auto& path : {"/break/50000", "/length/200/100"}) {
+// A body cut short fails in DOWNLOADING and leaves no partial archive behind, whether the cut
+// shows against the declared length or only as a connection ended without TLS's closing message.
+TEST_F(DownloadTest, BodyThatBreaksOffFailsInDownloadingAndRemovesThePartialArchive) {
+    // A whole archive whose connection ended without the closing message cannot be told from a
+    // cut one, so it fails as well.
+    serve_zip("/update.zip", 50000, {{"framing", "cut"}});
+    for (const auto& path : {"/break/50000", "/length/200/100", "/cut/50000", "/update.zip"}) {
         SCOPED_TRACE(path);
         download(server.url(path));
         EXPECT_EQ(recorder.states(),
                   (std::vector<State>{{INIT, false}, {REPLY, false}, {OPEN, false}, {DOWNLOADING, false}}));
         EXPECT_TRUE(updater.finished);
         EXPECT_EQ(updater.update_status(), DOWNLOADING);
-        const std::string partial = testing::read_file(archive());
-        EXPECT_EQ(partial, pattern(partial.size()));
-        EXPECT_EQ(static_cast<std::int64_t>(partial.size()), updater.downloaded_size.load());
+        EXPECT_GT(updater.downloaded_size, 0);
+        EXPECT_FALSE(std::filesystem::exists(archive()));
     }
 }
 
@@ -196,7 +250,8 @@ TEST_F(DownloadTest, StalledServerHoldsTheDownloadUntilTheConnectionEnds) {
     EXPECT_EQ(updater.update_status(), DOWNLOADING);
 }
 
-// An archive that cannot be written whole is never a success, whether writing or closing fails.
+// An archive that cannot be written whole is never a success, whether writing or closing fails,
+// and what was written goes (here the link the archive was opened through; the device stays).
 TEST_F(DownloadTest, ArchiveThatCannotBeWrittenIsAnErrorOfTheDownload) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     std::filesystem::create_directory(temp / "temp-TW");
@@ -204,11 +259,15 @@ TEST_F(DownloadTest, ArchiveThatCannotBeWrittenIsAnErrorOfTheDownload) {
     download(server.url("/bytes/100000"));
     EXPECT_TRUE(updater.finished);
     EXPECT_EQ(updater.update_status(), DOWNLOADING);
-    // A small body fits the file's buffer; the failure shows when the file is closed.
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(archive())));
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+    // A small body is written only when the download ends.
+    std::filesystem::create_symlink("/dev/full", archive());
     download(server.url("/bytes/11"));
     EXPECT_TRUE(updater.finished);
     EXPECT_EQ(recorder.states().back(), (State{CLEANING_UP, false}));
     EXPECT_EQ(updater.update_status(), CLEANING_UP);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(archive())));
 }
 
 TEST_F(DownloadTest, FileWhereTheFolderShouldBeFailsWhenTheArchiveIsOpened) {
@@ -251,16 +310,19 @@ TEST_F(DownloadTest, HandlerErrorsAreClassifiedAsTheDownloadsOwn) {
 TEST_F(DownloadTest, FailingSizeHandlerOnlyLeavesTheSizeUnknown) {
     updater.set_event(UpdateFlags::TOTAL_DOWNLOAD_SIZE_UPDATE,
                       [](Updater&, const std::vector<std::any>&) { throw std::runtime_error("size"); });
-    download(server.url("/bytes/100"));
+    serve_zip("/update.zip", 100);
+    download(server.url("/update.zip"));
     EXPECT_EQ(recorder.states(), good_download);
     EXPECT_FALSE(updater.total_download_size.load());
 }
 
 TEST_F(DownloadTest, EmptyNameKeepsTheEarlierNameAndCompletionIsSeen) {
-    download(server.url("/bytes/10"), "first");
-    download(server.url("/bytes/20"), "");
+    serve_zip("/first.zip", 10);
+    const std::string second = serve_zip("/second.zip", 20);
+    download(server.url("/first.zip"), "first");
+    download(server.url("/second.zip"), "");
     EXPECT_EQ(updater.temp_name, "first");
-    EXPECT_EQ(std::filesystem::file_size(temp / "temp-TW" / "first"), 20u);
+    EXPECT_TRUE(testing::read_file(temp / "temp-TW" / "first") == second);
     int calls = 0;
     EXPECT_TRUE(updater.download_completed([&] { ++calls; }));
     EXPECT_EQ(calls, 0);

@@ -41,6 +41,25 @@ protected:
     std::unique_ptr<HttpClient> client = make_http_client(server.ca_file());
 };
 
+// Which kind of error each failure is; "other" is HttpError and none of the three kinds.
+enum class Kind { connection, timeout, other };
+
+Kind kind_of(const std::function<void()>& request) {
+    try {
+        request();
+    } catch (const ConnectionError&) {
+        return Kind::connection;
+    } catch (const TimeoutError&) {
+        return Kind::timeout;
+    } catch (const StatusError&) {
+        ADD_FAILURE() << "no request raises an HTTP error status";
+    } catch (const HttpError&) {
+        return Kind::other;
+    }
+    ADD_FAILURE() << "the request did not fail";
+    return Kind::other;
+}
+
 TEST(FormEncode, EncodesFieldsInOrderAsHtmlFormsDo) {
     EXPECT_EQ(form_encode({}), "");
     EXPECT_EQ(form_encode({{"action", "check"}, {"product_key", "Ab-_9"}, {"api_key", "x"}}),
@@ -89,8 +108,6 @@ TEST_F(HttpClientTest, GetHandsTheLastReplyAndItsBodyInPiecesOfAtMost8192Bytes) 
         {"/redirect/29", 200, "100", pattern(100)},  // 30 redirections
         {"/nolength/5000", 200, std::nullopt, pattern(5000)},
         {"/length/0/0", 200, "0", ""},
-        // Decoded, while the length stays the encoded one.
-        {"/gzip/50000", 200, std::nullopt, pattern(50000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -98,27 +115,92 @@ TEST_F(HttpClientTest, GetHandsTheLastReplyAndItsBodyInPiecesOfAtMost8192Bytes) 
         client->get(server.url(c.path), sink);
         ASSERT_EQ(sink.replies.size(), 1u);
         EXPECT_EQ(sink.replies[0].first, c.status);
-        if (c.path.rfind("/gzip/", 0) == 0) {
-            ASSERT_TRUE(sink.replies[0].second);
-            EXPECT_LT(std::stoi(*sink.replies[0].second), 50000);
-        } else {
-            EXPECT_EQ(sink.replies[0].second, c.content_length);
-        }
+        EXPECT_EQ(sink.replies[0].second, c.content_length);
         EXPECT_TRUE(sink.body == c.body) << sink.body.size() << " bytes";
         EXPECT_TRUE(std::all_of(sink.pieces.begin(), sink.pieces.end(),
                                 [](std::size_t n) { return n > 0 && n <= BodySink::piece_size; }));
     }
 }
 
-TEST_F(HttpClientTest, GetAsksForNoEncodingOfItsOwnBeyondDecodingAndSendsNoUserAgent) {
+// The archive does not shrink when compressed: the GET asks for no encoding, so that no server
+// can turn a small reply into a large file. The form POST takes compressed replies.
+TEST_F(HttpClientTest, GetAsksForNoEncodingAndSendsNoUserAgentWhilePostAcceptsCompression) {
     RecordingSink sink;
     client->get(server.url("/bytes/1"), sink);
+    client->post_form(server.url("/bytes/1"), {{"a", "b"}}, {});
     const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(requests.size(), 2u);
+    std::map<std::string, std::string> post_headers;
     for (const auto& h : requests[0]["headers"]) {
         const auto name = h[0].get<std::string>();
-        EXPECT_TRUE(name == "Host" || name == "Accept" || name == "Accept-Encoding") << name;
+        EXPECT_TRUE(name == "Host" || name == "Accept") << name;
     }
+    for (const auto& h : requests[1]["headers"]) post_headers[h[0].get<std::string>()] = h[1].get<std::string>();
+    EXPECT_NE(post_headers["Accept-Encoding"].find("gzip"), std::string::npos);
+}
+
+// The form's reply is collected whole, so its size is bounded, counted after decoding: a reply of
+// a megabyte that unpacks to a gigabyte is refused as soon as it passes the bound.
+TEST_F(HttpClientTest, PostReplyIsBoundedInDecodedBytes) {
+    const std::size_t limit = HttpClient::max_reply_size;
+    struct Case {
+        std::string name;
+        nlohmann::json reply;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"at the bound", {{"body", "{}"}, {"pad", limit - 2}}, false},
+        {"one byte over", {{"body", "{}"}, {"pad", limit - 1}}, true},
+        {"compressed, at the bound", {{"body", "{}"}, {"pad", limit - 2}, {"encoding", "gzip"}}, false},
+        {"compressed gigabyte", {{"body", "{}"}, {"pad", 1 << 30}, {"encoding", "gzip"}, {"framing", "chunked"}},
+         true},
+        {"gigabyte as a transfer coding", {{"body", "{}"}, {"pad", 1 << 30}, {"encoding", "transfer-gzip"}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.set_reply("/api/update/", c.reply);
+        if (c.refused) {
+            EXPECT_EQ(kind_of([&] { client->post_form(server.url("/api/update/"), {{"a", "b"}}, {}); }), Kind::other);
+        } else {
+            const Reply reply = client->post_form(server.url("/api/update/"), {{"a", "b"}}, {});
+            EXPECT_EQ(reply.body.size(), limit);
+            EXPECT_EQ(reply.body.substr(0, 2), "{}");
+        }
+    }
+}
+
+// A body whose only end is the connection's end is complete only when the server said so with
+// TLS's closing message; TCP's end alone is what a cut connection looks like.
+TEST_F(HttpClientTest, BodyFramedByTheConnectionsEndNeedsTlsClosingMessage) {
+    testing::write_file(server.folder() / "body.bin", pattern(70000));
+    struct Case {
+        std::string name;
+        std::string framing;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"closing message", "close", true},
+        {"cut", "cut", false},
+        {"chunked", "chunked", true},
+        {"length", "length", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.set_reply("/body", {{"file", "body.bin"}, {"framing", c.framing}});
+        RecordingSink sink;
+        if (c.complete) {
+            EXPECT_NO_THROW(client->get(server.url("/body"), sink));
+            EXPECT_TRUE(sink.body == pattern(70000));
+        } else {
+            EXPECT_EQ(kind_of([&] { client->get(server.url("/body"), sink); }), Kind::other);
+            EXPECT_EQ(sink.replies.size(), 1u);
+        }
+    }
+    // The form's reply is held to the same rule.
+    server.set_reply("/api/update/", {{"body", "{\"status\": \"OK\"}"}, {"framing", "cut"}});
+    EXPECT_EQ(kind_of([&] { client->post_form(server.url("/api/update/"), {{"a", "b"}}, {}); }), Kind::other);
+    server.set_reply("/api/update/", {{"body", "{\"status\": \"OK\"}"}, {"framing", "close"}});
+    EXPECT_EQ(client->post_form(server.url("/api/update/"), {{"a", "b"}}, {}).body, "{\"status\": \"OK\"}");
 }
 
 TEST_F(HttpClientTest, SinkThatDeclinesTheReplyEndsTheTransferWithoutError) {
@@ -134,25 +216,6 @@ TEST_F(HttpClientTest, ErrorOfTheSinkPassesUnchanged) {
         void piece(std::string_view) override { throw std::logic_error("disk full"); }
     } sink;
     EXPECT_THROW(client->get(server.url("/bytes/100"), sink), std::logic_error);
-}
-
-// Which kind of error each failure is; "other" is HttpError and none of the three kinds.
-enum class Kind { connection, timeout, other };
-
-Kind kind_of(const std::function<void()>& request) {
-    try {
-        request();
-    } catch (const ConnectionError&) {
-        return Kind::connection;
-    } catch (const TimeoutError&) {
-        return Kind::timeout;
-    } catch (const StatusError&) {
-        ADD_FAILURE() << "no request raises an HTTP error status";
-    } catch (const HttpError&) {
-        return Kind::other;
-    }
-    ADD_FAILURE() << "the request did not fail";
-    return Kind::other;
 }
 
 TEST_F(HttpClientTest, FailuresAreTheirKindsAndNothingButHttpsGoesOut) {
@@ -174,7 +237,11 @@ TEST_F(HttpClientTest, FailuresAreTheirKindsAndNothingButHttpsGoesOut) {
         {"31 redirections", server.url("/redirect/30"), Kind::other, false},
         {"body broken off", server.url("/break/5000"), Kind::other, true},
         {"Content-Length beyond the body", server.url("/length/200/100"), Kind::other, true},
+        {"body framed by the connection's end, cut", server.url("/cut/5000"), Kind::other, true},
+        {"content coding on the GET", server.url("/gzip/50000"), Kind::other, true},
+        {"transfer coding on the GET", server.url("/transfer-coded"), Kind::other, true},
     };
+    server.set_reply("/transfer-coded", {{"body", std::string(1000, 'a')}, {"encoding", "transfer-gzip"}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingSink sink;
