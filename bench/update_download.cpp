@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -58,12 +59,78 @@ Spread spread_of(std::vector<double> values) {
     return {values.front(), at(0.25), at(0.5), at(0.75), values.back()};
 }
 
+// CRC-32 as ZIP records it, over the data seen so far.
+class Crc32 {
+public:
+    Crc32() {
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            table_[n] = c;
+        }
+    }
+    void add(const char* data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i)
+            value_ = table_[(value_ ^ static_cast<unsigned char>(data[i])) & 0xff] ^ (value_ >> 8);
+    }
+    std::uint32_t value() const { return value_ ^ 0xffffffffu; }
+
+private:
+    std::uint32_t table_[256];
+    std::uint32_t value_ = 0xffffffffu;
+};
+
+void put(std::ofstream& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+// The update archive: a ZIP of one stored member of the given size, written a block at a time
+// (the download hands over only a consistent archive).
 void write_body(const std::filesystem::path& file, long long bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (bytes >= 0xffffffffLL) throw std::runtime_error("the body must stay below 4 GB");
     std::vector<char> block(1 << 20);
     for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 131 % 251);
-    for (long long left = bytes; left > 0; left -= static_cast<long long>(block.size()))
-        out.write(block.data(), static_cast<std::streamsize>(std::min<long long>(left, block.size())));
+    const auto each_block = [&](const auto& use) {
+        for (long long left = bytes; left > 0; left -= static_cast<long long>(block.size()))
+            use(block.data(), static_cast<std::size_t>(std::min<long long>(left, block.size())));
+    };
+    Crc32 crc;
+    each_block([&](const char* data, std::size_t size) { crc.add(data, size); });
+
+    const std::string name = "velmora.bin";
+    const auto size = static_cast<std::uint64_t>(bytes);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    const auto header_fields = [&] {
+        put(out, 20, 2);  // version needed
+        put(out, 0, 2);   // flags
+        put(out, 0, 2);   // stored
+        put(out, 0, 4);   // time and date
+        put(out, crc.value(), 4);
+        put(out, size, 4);
+        put(out, size, 4);
+        put(out, name.size(), 2);
+    };
+    put(out, 0x04034b50, 4);
+    header_fields();
+    put(out, 0, 2);
+    out << name;
+    each_block(
+        [&](const char* data, std::size_t size) { out.write(data, static_cast<std::streamsize>(size)); });
+    const std::uint64_t directory = 30 + name.size() + size;
+    put(out, 0x02014b50, 4);
+    put(out, 20, 2);  // version made by
+    header_fields();
+    for (int field : {2, 2, 2, 2, 4}) put(out, 0, field);  // extra, comment, disk, attributes
+    put(out, 0, 4);                                        // the local header's offset
+    out << name;
+    put(out, 0x06054b50, 4);
+    put(out, 0, 4);  // disks
+    put(out, 1, 2);
+    put(out, 1, 2);
+    put(out, 46 + name.size(), 4);
+    put(out, directory, 4);
+    put(out, 0, 2);
+    if (!out) throw std::runtime_error("cannot write the benchmark's archive");
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -125,8 +192,8 @@ int run(int argc, char** argv) {
     const long after_large = peak_memory_kb();
     const long server_peak = peak_memory_kb(std::to_string(server.pid()));
     const long curl_peak = children_peak_memory_kb();
-    const bool complete =
-        std::filesystem::file_size(temp / "temp-TW" / "velmora_app") == static_cast<std::uintmax_t>(bytes);
+    const bool complete = std::filesystem::file_size(temp / "temp-TW" / "velmora_app") ==
+                          std::filesystem::file_size(server.folder() / "large.bin");
 
     const double mb = static_cast<double>(bytes) / 1e6;
     std::vector<double> our_speeds, their_speeds;
