@@ -39,15 +39,18 @@ public:
     std::function<void()> on_terminated_wait;
 };
 
-// A stand-in for Velmora that Ostrel ends: a real process ("sleep.exe" on the simulated desktop).
+// A stand-in for Velmora that Ostrel ends: a real process ("sleep.exe" on the simulated desktop,
+// or the name of the copy of sleep given).
 class StandIn {
 public:
-    explicit StandIn(const fs::path& folder) : process_("/bin/sleep", folder, {}, {"600"}) {
+    explicit StandIn(const fs::path& folder, const fs::path& program = "/bin/sleep")
+        : process_(program, folder, {}, {"600"}) {
         // Until its exec the child still shows the test's own executable.
+        const std::string name = program.filename().string() + ".exe";
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < until) {
             try {
-                if (platform::sim::simulated_executable_name(pid()) == "sleep.exe") return;
+                if (platform::sim::simulated_executable_name(pid()) == name) return;
             } catch (const platform::ProcessError&) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

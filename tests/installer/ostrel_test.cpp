@@ -139,7 +139,10 @@ TEST_F(OstrelTest, DamagedMemberFailsThreeTimesWithThreeErrorBoxesAndRecordsOthe
 TEST_F(OstrelTest, HostileMemberNamesWriteNothingOutsideTmp) {
     const auto outside_before = tree(root.path());
     ZipWriter()
-        .file("../" "../evil.txt", "1")
+        .file(
+            "../"
+            "../evil.txt",
+            "1")
         .file("/abs.txt", "2")
         .file(R"(C:\drive.txt)", "3")
         .file(R"(\\server\share\unc.txt)", "4")
@@ -149,7 +152,9 @@ TEST_F(OstrelTest, HostileMemberNamesWriteNothingOutsideTmp) {
         .file("NUL.txt", "8")
         .file("sub/aux.c", "9")
         .symlink("link", "/etc/passwd")
-        .symlink("sub/up", "../" "../..")
+        .symlink("sub/up",
+                 "../"
+                 "../..")
         .folder("../")
         .write(update / "velmora_app");
     run();
@@ -303,15 +308,19 @@ TEST_F(OstrelTest, ScriptIsWrittenInTheAnsiCodePageOrNotAtAll) {
 }
 
 TEST(ProcessExists, FindsTheFirstProcessWhoseNameContainsTheTextIgnoringCase) {
+    // A name no other process has: tests run side by side under names of their own.
+    velmora::testing::TempDir folder;
+    const std::string name = "Probe" + std::to_string(::getpid()) + "Sleeper";
+    fs::copy_file("/bin/sleep", folder / name);
+    fs::permissions(folder / name, fs::perms::owner_exec, fs::perm_options::add);
+    StandIn probe(folder.path(), folder / name);
+
     platform::sim::SimDesktop sim;
     auto& processes = sim.platform().processes;
-    const std::string own = platform::sim::simulated_executable_name(static_cast<std::uint32_t>(::getpid()));
-    std::string upper = own;
+    std::string upper = name;
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return std::toupper(c); });
-    const long long found = process_exists(processes, upper.substr(0, upper.size() - 4));
-    ASSERT_GT(found, 0);
-    EXPECT_EQ(platform::sim::simulated_executable_name(static_cast<std::uint32_t>(found)), own);
+    EXPECT_EQ(process_exists(processes, upper.substr(2, upper.size() - 4)), probe.pid());
     EXPECT_EQ(process_exists(processes, "no-such-program-here.exe"), -1);
 }
 
