@@ -23,9 +23,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF >/dev/null
 cmake --build "$build" --target velmora ostrel
 
-# --- The test helpers: stand-in screen-reader clients and system voice, a plug-in window, an
-# input tool, a reader of program files' resources, a ZIP writer and a stand-in update installer
-# that records how it was started.
+# --- The test helpers: stand-in screen-reader clients, system voice and UI Automation client, a
+# plug-in window and one of standard controls, an input tool, a reader of program files'
+# resources, a ZIP writer and a stand-in update installer that records how it was started.
 helpers=$build/wine-tests
 standins=$build/speech-standins
 mkdir -p "$helpers" "$standins"
@@ -41,6 +41,8 @@ gcc -O2 -Wall -Wextra -Werror -o "$helpers/make_zip" tests/wine/make_zip.c $(pkg
 $cc "${cflags[@]}" -municode -o "$helpers/ostrel_standin.exe" tests/wine/ostrel_standin.c
 $cc "${cflags[@]}" -municode -o "$helpers/fileinfo.exe" tests/wine/fileinfo.c -lversion
 $cc "${cflags[@]}" -shared -o "$helpers/sapi_standin.dll" tests/wine/sapi_standin.c -lole32 -luuid
+$cc "${cflags[@]}" -shared -o "$helpers/uia_standin.dll" tests/wine/uia_standin.c -lole32 -loleaut32 -luuid
+$cc "${cflags[@]}" -municode -o "$helpers/uiawin.exe" tests/wine/uiawin.c -lcomctl32
 
 # --- data.dat, made by the Linux build's make_data from the same configuration file.
 if [ ! -f "$linux_build/build.ninja" ]; then

@@ -127,7 +127,7 @@ fail() { failure=${failure:+$failure; }$*; }
 
 show_case_files() {
   local f
-  for f in "$case_dir/Velmora.log" "$speech_log" "$case_dir.clicks" "$case_dir.stdout"; do
+  for f in "$case_dir/Velmora.log" "$speech_log" "$case_dir.clicks" "$case_dir.uia.log" "$case_dir.stdout"; do
     [ -s "$f" ] || continue
     echo "  --- ${f#"$tmp"/}"
     sed 's/^/  | /' "$f" | tail -n 30

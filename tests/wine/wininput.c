@@ -1,10 +1,14 @@
 /* wininput.exe: the test's hands on the Windows desktop.
      keys VK1 VK2 ...            press the virtual keys in order, then release them in reverse
+     down VK1 VK2 ...            press the virtual keys in order and leave them down
+     up VK1 VK2 ...              release the virtual keys in order
      altgr VK                    AltGr+VK as Windows reports AltGr: a left Ctrl with the time
                                  stamp of the right Alt that follows it, on press and release
      closebox CAPTION [BUTTON]   wait for the message box with that caption, print its text,
                                  press BUTTON (default IDOK) and wait until the box is gone
      foreground TITLE            bring the window with exactly that title to the front
+     title TITLE NEW             give the window with exactly that title the title NEW
+     pointer X Y                 move the mouse pointer to the screen point (X, Y)
      front                       print the foreground window's title
      pid EXE                     wait for a process with that executable name, print its id
    Waits end after WININPUT_TIMEOUT_MS (default 30000). Exit status: 0 done, 1 not found in
@@ -58,6 +62,18 @@ static int keys(int count, wchar_t** codes) {
     return sent == (UINT)(2 * count) ? 0 : 4;
 }
 
+/* One direction only: a key held down across calls, as a modifier is while other keys come. */
+static int press_or_release(int count, wchar_t** codes, int up) {
+    if (count == 0 || count > 16) return 2;
+    INPUT inputs[16];
+    for (int i = 0; i < count; ++i) {
+        int vk = _wtoi(codes[i]);
+        if (vk <= 0 || vk > 254) return 2;
+        key_input(&inputs[i], (WORD)vk, up);
+    }
+    return SendInput((UINT)count, inputs, sizeof(INPUT)) == (UINT)count ? 0 : 4;
+}
+
 static int altgr(const wchar_t* code) {
     const int vk = _wtoi(code);
     if (vk <= 0 || vk > 254) return 2;
@@ -109,6 +125,22 @@ static int foreground(const wchar_t* title) {
     }
 }
 
+static int retitle(const wchar_t* title, const wchar_t* new_title) {
+    const DWORD start = GetTickCount();
+    HWND window;
+    while ((window = FindWindowW(NULL, title)) == NULL) {
+        if (GetTickCount() - start > timeout_ms()) return 1;
+        Sleep(20);
+    }
+    return SetWindowTextW(window, new_title) ? 0 : 1;
+}
+
+static int pointer(const wchar_t* x, const wchar_t* y) {
+    POINT at;
+    if (!SetCursorPos(_wtoi(x), _wtoi(y)) || !GetCursorPos(&at)) return 4;
+    return at.x == _wtoi(x) && at.y == _wtoi(y) ? 0 : 4;
+}
+
 static int front(void) {
     wchar_t title[1024] = L"";
     HWND window = GetForegroundWindow();
@@ -141,12 +173,17 @@ static int pid_of(const wchar_t* executable) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc >= 2 && wcscmp(argv[1], L"keys") == 0) return keys(argc - 2, argv + 2);
+    if (argc >= 2 && wcscmp(argv[1], L"down") == 0) return press_or_release(argc - 2, argv + 2, 0);
+    if (argc >= 2 && wcscmp(argv[1], L"up") == 0) return press_or_release(argc - 2, argv + 2, 1);
     if (argc == 3 && wcscmp(argv[1], L"altgr") == 0) return altgr(argv[2]);
     if ((argc == 3 || argc == 4) && wcscmp(argv[1], L"closebox") == 0)
         return closebox(argv[2], argc == 4 ? (WPARAM)_wtoi(argv[3]) : IDOK);
     if (argc == 3 && wcscmp(argv[1], L"foreground") == 0) return foreground(argv[2]);
+    if (argc == 4 && wcscmp(argv[1], L"title") == 0) return retitle(argv[2], argv[3]);
+    if (argc == 4 && wcscmp(argv[1], L"pointer") == 0) return pointer(argv[2], argv[3]);
     if (argc == 2 && wcscmp(argv[1], L"front") == 0) return front();
     if (argc == 3 && wcscmp(argv[1], L"pid") == 0) return pid_of(argv[2]);
-    fprintf(stderr, "usage: wininput keys VK... | altgr VK | closebox CAPTION [BUTTON] | foreground TITLE | front | pid EXE\n");
+    fprintf(stderr, "usage: wininput keys VK... | down VK... | up VK... | altgr VK | closebox CAPTION [BUTTON] |\n"
+                    "       foreground TITLE | title TITLE NEW | pointer X Y | front | pid EXE\n");
     return 2;
 }
