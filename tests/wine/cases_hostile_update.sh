@@ -70,15 +70,7 @@ body = "{\"status\": \"OK\", \"extra\": " + "[" * depth + "]" * depth + \
 print(json.dumps({"status": 200, "body": body}))' "https://127.0.0.1:$(update_port main)/files/velmora.zip")
   hostile_reply /api/update/ "$reply"
   start_velmora
-  if wait_ready; then
-    local text
-    text=$(wininput closebox Error) || fail "no \"Error\" box was shown"
-    [ "${text%$'\r'}" = "The application has encountered an internal error while checking for updates. Read the 'Velmora.log' file for more information" ] ||
-      fail "the box says \"$text\""
-    grep -q '^ERROR: Checking for update encountered an unexpected error\. ' "$case_dir/Velmora.log" ||
-      fail "Velmora.log lacks the record"
-    running "$velmora_pid" || fail "Velmora ended"
-  fi
+  expect_internal_error
   check_log_has_no_credentials
   update_teardown
 }

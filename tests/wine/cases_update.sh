@@ -187,19 +187,24 @@ case_update_untrusted_ca() {
   update_teardown
 }
 
+# expect_internal_error: a reply that cannot be read gives the internal-error box and its record,
+# and Velmora runs on.
+expect_internal_error() {
+  wait_ready || return
+  local text
+  text=$(wininput closebox Error) || fail "no \"Error\" box was shown"
+  [ "${text%$'\r'}" = "The application has encountered an internal error while checking for updates. Read the 'Velmora.log' file for more information" ] ||
+    fail "the box says \"$text\""
+  grep -q '^ERROR: Checking for update encountered an unexpected error\. ' "$case_dir/Velmora.log" ||
+    fail "Velmora.log lacks the record"
+  running "$velmora_pid" || fail "Velmora ended"
+}
+
 # A reply that is no JSON: the internal-error box and its log record.
 case_update_bad_reply() {
   update_setup "status 500 <html><body>Internal Server Error</body></html>" || { update_teardown; return; }
   start_velmora
-  if wait_ready; then
-    local text
-    text=$(wininput closebox Error) || fail "no \"Error\" box was shown"
-    [ "${text%$'\r'}" = "The application has encountered an internal error while checking for updates. Read the 'Velmora.log' file for more information" ] ||
-      fail "the box says \"$text\""
-    grep -q '^ERROR: Checking for update encountered an unexpected error\. ' "$case_dir/Velmora.log" ||
-      fail "Velmora.log lacks the record"
-    running "$velmora_pid" || fail "Velmora ended"
-  fi
+  expect_internal_error
   check_log_has_no_credentials
   update_teardown
 }
