@@ -25,13 +25,15 @@ constexpr long max_redirections = 30;
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
            std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
            });
 }
 
 std::string_view trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    while (!text.empty() &&
+           (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
         text.remove_suffix(1);
     return text;
 }
@@ -40,11 +42,12 @@ bool equal_nocase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && starts_with_nocase(a, b);
 }
 
-// Whether a comma-separated header value names the token.
-bool lists_token(std::string_view list, std::string_view token) {
+// Whether any item of a comma-separated header value matches.
+template <typename Matches>
+bool any_item(std::string_view list, Matches matches) {
     while (true) {
         const auto comma = list.find(',');
-        if (equal_nocase(trim(list.substr(0, comma)), token)) return true;
+        if (matches(trim(list.substr(0, comma)))) return true;
         if (comma == std::string_view::npos) return false;
         list.remove_prefix(comma + 1);
     }
@@ -100,20 +103,19 @@ struct Transfer {
         return !stopped && !error;
     }
 
-    bool chunked() const { return transfer_encoding && lists_token(*transfer_encoding, "chunked"); }
+    bool chunked() const {
+        return transfer_encoding && any_item(*transfer_encoding, [](std::string_view item) {
+                   return equal_nocase(item, "chunked");
+               });
+    }
 
     // A coding other than chunked or identity in either header.
     bool encoded() const {
         const auto other_coding = [](const std::optional<std::string>& list, std::string_view allowed) {
-            if (!list) return false;
-            std::string_view items = *list;
-            while (true) {
-                const auto comma = items.find(',');
-                const auto word = trim(items.substr(0, comma));
-                if (!word.empty() && !equal_nocase(word, allowed) && !equal_nocase(word, "identity")) return true;
-                if (comma == std::string_view::npos) return false;
-                items.remove_prefix(comma + 1);
-            }
+            return list && any_item(*list, [&](std::string_view item) {
+                       return !item.empty() && !equal_nocase(item, allowed) &&
+                              !equal_nocase(item, "identity");
+                   });
         };
         return other_coding(content_encoding, "identity") || other_coding(transfer_encoding, "chunked");
     }
@@ -157,7 +159,9 @@ struct Transfer {
         if (starts_with_nocase(line, "HTTP/")) {
             reply_started = true;
             const auto blank = line.find(' ');
-            status = blank == std::string_view::npos ? 0 : std::atol(std::string(line.substr(blank + 1, 3)).c_str());
+            status = blank == std::string_view::npos
+                         ? 0
+                         : std::atol(std::string(line.substr(blank + 1, 3)).c_str());
             http1 = starts_with_nocase(line, "HTTP/1.");
             content_length.reset();
             transfer_encoding.reset();
@@ -246,7 +250,8 @@ public:
     void piece(std::string_view bytes) override {
         constexpr std::size_t limit = HttpClient::max_reply_size;
         if (bytes.size() > limit - reply_.body.size())
-            throw HttpError("the HTTPS request failed: the reply is larger than " + std::to_string(limit) + " bytes");
+            throw HttpError("the HTTPS request failed: the reply is larger than " + std::to_string(limit) +
+                            " bytes");
         reply_.body.append(bytes);
     }
 
@@ -302,7 +307,9 @@ public:
         return reply;
     }
 
-    void get(const std::string& url, BodySink& sink) override { perform(url, sink, true, Timeouts{}, nullptr); }
+    void get(const std::string& url, BodySink& sink) override {
+        perform(url, sink, true, Timeouts{}, nullptr);
+    }
 
 private:
     // The form POST collects a bounded reply, so it may take it compressed; the GET streams a
@@ -361,8 +368,8 @@ private:
         if (post_body) {
             headers.reset(curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
             ok = ok && headers &&
-                 curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post_body->size())) ==
-                     CURLE_OK &&
+                 curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                                  static_cast<curl_off_t>(post_body->size())) == CURLE_OK &&
                  curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, post_body->c_str()) == CURLE_OK &&
                  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK;
         }
@@ -371,14 +378,16 @@ private:
         const CURLcode code = curl_easy_perform(e);
         if (transfer.error) std::rethrow_exception(transfer.error);
         if (transfer.stopped) return;
-        if (transfer.timed_out) throw TimeoutError("the HTTPS request failed: no data came within the time allowed");
+        if (transfer.timed_out)
+            throw TimeoutError("the HTTPS request failed: no data came within the time allowed");
         if (code == CURLE_SSL_CACERT_BADFILE)
             throw HttpError("the HTTPS request failed: the CA file " + ca + " cannot be read");
         if (code != CURLE_OK) throw_failure(code, detail, transfer, e);
         if (!transfer.announced) throw HttpError("the HTTPS request failed: the server sent no reply");
         if (transfer.framed_by_close() && !transfer.close_notify)
             throw HttpError(
-                "the HTTPS request failed: the reply, framed by the connection's end alone, ended without TLS's "
+                "the HTTPS request failed: the reply, framed by the connection's end alone, ended without "
+                "TLS's "
                 "closing message and may be cut off");
     }
 

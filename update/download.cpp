@@ -73,7 +73,6 @@ public:
         updater_.downloaded_size = 0;
         updater_.set_update_status(UpdateFlags::DOWNLOADING);
         updater_.download_time = wall_clock_seconds();
-        accepted_ = true;
         return true;
     }
 
@@ -81,8 +80,8 @@ public:
         // A declared length bounds what is written, whatever the framing says.
         const auto declared = declared_size_;
         if (declared && static_cast<std::int64_t>(bytes.size()) > *declared - updater_.downloaded_size)
-            throw Error("the update archive is longer than its Content-Length of " + std::to_string(*declared) +
-                        " bytes");
+            throw Error("the update archive is longer than its Content-Length of " +
+                        std::to_string(*declared) + " bytes");
         const std::int64_t downloaded = updater_.downloaded_size += static_cast<std::int64_t>(bytes.size());
         updater_.call_event(UpdateFlags::DOWNLOADED_SIZE_UPDATE);
         const double elapsed = wall_clock_seconds() - updater_.download_time.load().value_or(0.0);
@@ -92,7 +91,8 @@ public:
         }
         const auto total = updater_.total_download_size.load();
         if (total && *total != 0) {
-            updater_.download_percentage = 100.0 / static_cast<double>(*total) * static_cast<double>(downloaded);
+            updater_.download_percentage =
+                100.0 / static_cast<double>(*total) * static_cast<double>(downloaded);
             updater_.call_event(UpdateFlags::DOWNLOAD_PERCENTAGE_UPDATE);
         }
         pending_.append(bytes);
@@ -101,14 +101,15 @@ public:
 
     // After the last piece: the archive is closed, and only a complete one counts as a success.
     void finish() {
-        if (!accepted_) return;
+        // A reply that was not 200 opened nothing; one that failed once open never comes here.
+        if (!opened_) return;
         updater_.set_update_status(UpdateFlags::CLEANING_UP);
         write_pending();
         file_.close();
         if (file_.fail()) throw Error("cannot finish writing the update archive " + updater_.dest_path());
         if (declared_size_ && updater_.downloaded_size != *declared_size_)
-            throw Error("the update archive has " + std::to_string(updater_.downloaded_size.load()) + " of its " +
-                        std::to_string(*declared_size_) + " bytes");
+            throw Error("the update archive has " + std::to_string(updater_.downloaded_size.load()) +
+                        " of its " + std::to_string(*declared_size_) + " bytes");
         // The installer needs an archive; a page or a cut file stops here, before the hand-over.
         check_zip_archive(path_from_utf8(updater_.dest_path()));
         complete_ = true;
@@ -148,7 +149,6 @@ private:
     std::ofstream file_;
     std::optional<std::int64_t> declared_size_;
     bool opened_ = false;
-    bool accepted_ = false;
     bool complete_ = false;
 };
 

@@ -32,6 +32,17 @@ show_ostrel_files() {
   done
 }
 
+# hand_over_update UPDATE: starts Velmora and hands over to Ostrel as Velmora's hand-over does, with
+# the update folder UPDATE, this case's folder and the answer "y"; fails unless Velmora is ended.
+hand_over_update() {
+  start_velmora
+  wait_ready || return 1
+  velmora_windows_pid || return 1
+  hand_over "start \"\" \"$(winpath "$case_dir")\\ostrel.exe\" $velmora_wpid \"$(winpath "$1")\" \"$(winpath "$case_dir")\" y"
+  wait_exit "$velmora_pid" "$limit"
+  [ $? -ne 124 ] || { fail "Velmora was not ended"; show_ostrel_files; return 1; }
+}
+
 # The update installed in a working folder: Ostrel ends Velmora, extracts into "tmp", deletes the
 # archive and starts its script, which starts Velmora again on the answer "y".
 case_ostrel_install() {
@@ -39,14 +50,7 @@ case_ostrel_install() {
   mkdir -p "$update"
   "$helpers/make_zip" "$update/velmora_app" readme.txt "new version" sub/ "" sub/deeper/data.bin payload ||
     { fail "make_zip failed"; return; }
-  start_velmora
-  wait_ready || return
-  velmora_windows_pid || return
-  hand_over "start \"\" \"$(winpath "$case_dir")\\ostrel.exe\" $velmora_wpid \"$(winpath "$update")\" \"$(winpath "$case_dir")\" y"
-
-  wait_exit "$velmora_pid" "$limit"
-  local status=$?
-  [ "$status" -ne 124 ] || { fail "Velmora was not ended"; show_ostrel_files; return; }
+  hand_over_update "$update" || return
   # The script starts Velmora again from the working folder; the new one says it is ready.
   wait_for "$limit" eval '[ "$(count_lines "$speech_log" "Velmora is ready!")" -ge 2 ]' ||
     fail "Velmora was not started again by the script"
@@ -161,13 +165,7 @@ case_ostrel_no_archive() {
   echo "<html><body>Sign in to the network</body></html>" >"$update/velmora_app"
   local before
   before=$(cd "$case_dir" && sha256sum velmora.exe ostrel.exe velmora.config.json ca.pem)
-  start_velmora
-  wait_ready || return
-  velmora_windows_pid || return
-  hand_over "start \"\" \"$(winpath "$case_dir")\\ostrel.exe\" $velmora_wpid \"$(winpath "$update")\" \"$(winpath "$case_dir")\" y"
-
-  wait_exit "$velmora_pid" "$limit"
-  [ $? -ne 124 ] || { fail "Velmora was not ended"; show_ostrel_files; return; }
+  hand_over_update "$update" || return
   ostrel_failure_box
   velmora_started_again
   grep -q "^ERROR: Error while running the program: cannot open .* as a ZIP archive: Not a zip archive\. " \
@@ -192,12 +190,7 @@ case_ostrel_refused_names() {
     esac
   done
   "$helpers/make_zip" "$update/velmora_app" "${members[@]}" || { fail "make_zip failed"; return; }
-  start_velmora
-  wait_ready || return
-  velmora_windows_pid || return
-  hand_over "start \"\" \"$(winpath "$case_dir")\\ostrel.exe\" $velmora_wpid \"$(winpath "$update")\" \"$(winpath "$case_dir")\" y"
-  wait_exit "$velmora_pid" "$limit"
-  [ $? -ne 124 ] || { fail "Velmora was not ended"; show_ostrel_files; return; }
+  hand_over_update "$update" || return
   local text
   for i in $(seq 1 10); do
     text=$(wininput closebox "Error extracting") || { fail "box $i of \"Error extracting\" did not come"; break; }
