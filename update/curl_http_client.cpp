@@ -313,7 +313,7 @@ public:
 
 private:
     // The form POST collects a bounded reply, so it may take it compressed; the GET streams a
-    // file that no encoding makes smaller, so it asks for none and refuses an encoded body.
+    // file that no encoding makes smaller, so it asks for the identity and refuses an encoded body.
     void perform(const std::string& url, BodySink& sink, bool follow, const Timeouts& timeouts,
                  const std::string* post_body) {
         // Only https, checked here as well, so that libcurl never guesses a scheme.
@@ -365,13 +365,16 @@ private:
                  curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer) == CURLE_OK &&
                  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
         }
+        // The GET names the identity coding: without Accept-Encoding a server may pick any coding,
+        // while with it an encoded body is the server's fault.
+        headers.reset(curl_slist_append(
+            nullptr, post_body ? "Content-Type: application/x-www-form-urlencoded" : "Accept-Encoding: identity"));
+        ok = ok && headers && curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK;
         if (post_body) {
-            headers.reset(curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
-            ok = ok && headers &&
+            ok = ok &&
                  curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
                                   static_cast<curl_off_t>(post_body->size())) == CURLE_OK &&
-                 curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, post_body->c_str()) == CURLE_OK &&
-                 curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK;
+                 curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, post_body->c_str()) == CURLE_OK;
         }
         if (!ok) throw HttpError("the HTTPS request could not be prepared");
 

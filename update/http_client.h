@@ -67,7 +67,7 @@ public:
     // are complete. Returning false ends the transfer there, which is no error.
     virtual bool reply(long status, const std::optional<std::string>& content_length) = 0;
     // The next piece of the body, decoded of any content encoding the request accepted (the GET
-    // accepts none); at most piece_size bytes.
+    // accepts only the identity); at most piece_size bytes.
     virtual void piece(std::string_view bytes) = 0;
 
     static constexpr std::size_t piece_size = 8192;
@@ -86,8 +86,8 @@ public:
     // taken decoded of any content encoding, up to max_reply_size bytes; a longer one fails the
     // request as an HttpError once it passes the bound.
     virtual Reply post_form(const std::string& url, const Form& form, const Timeouts& timeouts) = 0;
-    // GETs the address without a time-out or headers of the program's own, following up to 30
-    // redirections, and hands the last reply to the sink. It asks for no content encoding; a reply
+    // GETs the address without a time-out, following up to 30 redirections, and hands the last
+    // reply to the sink. It asks for the identity coding by name (Accept-Encoding: identity); a reply
     // whose body comes encoded all the same (a content or transfer coding other than chunked) is
     // an HttpError once the sink has accepted the reply.
     virtual void get(const std::string& url, BodySink& sink) = 0;

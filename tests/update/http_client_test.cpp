@@ -124,18 +124,23 @@ TEST_F(HttpClientTest, GetHandsTheLastReplyAndItsBodyInPiecesOfAtMost8192Bytes) 
 
 // The archive does not shrink when compressed: the GET asks for no encoding, so that no server
 // can turn a small reply into a large file. The form POST takes compressed replies.
-TEST_F(HttpClientTest, GetAsksForNoEncodingAndSendsNoUserAgentWhilePostAcceptsCompression) {
+// The download names the identity coding, so that a server may not pick another; it sends no
+// header beyond that and the two libcurl always sends. The form takes compressed replies.
+TEST_F(HttpClientTest, GetAsksForTheIdentityCodingByNameWhilePostAcceptsCompression) {
     RecordingSink sink;
-    client->get(server.url("/bytes/1"), sink);
+    client->get(server.url("/redirect/1"), sink);
     client->post_form(server.url("/bytes/1"), {{"a", "b"}}, {});
     const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 2u);
-    std::map<std::string, std::string> post_headers;
-    for (const auto& h : requests[0]["headers"]) {
-        const auto name = h[0].get<std::string>();
-        EXPECT_TRUE(name == "Host" || name == "Accept") << name;
+    ASSERT_EQ(requests.size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i) {  // the address and those it redirects to
+        std::map<std::string, std::string> headers;
+        for (const auto& h : requests[i]["headers"]) headers[h[0].get<std::string>()] = h[1].get<std::string>();
+        EXPECT_EQ(headers, (std::map<std::string, std::string>{
+                               {"Host", headers["Host"]}, {"Accept", "*/*"}, {"Accept-Encoding", "identity"}}))
+            << requests[i]["path"];
     }
-    for (const auto& h : requests[1]["headers"]) post_headers[h[0].get<std::string>()] = h[1].get<std::string>();
+    std::map<std::string, std::string> post_headers;
+    for (const auto& h : requests[3]["headers"]) post_headers[h[0].get<std::string>()] = h[1].get<std::string>();
     EXPECT_NE(post_headers["Accept-Encoding"].find("gzip"), std::string::npos);
 }
 
