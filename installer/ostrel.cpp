@@ -182,8 +182,19 @@ private:
         system_.shell.run(command);
     }
 
+    // In the OEM code page, in which the interpreter reads a batch file: written in any other, a
+    // folder such as "café" would be read as another name. A name that code page cannot hold is
+    // refused rather than written as a look-alike.
     void write_script(const ScriptValues& values) {
-        const std::string bytes = system_.environment.utf8_to_ansi(batch_script(values));
+        const std::string text = batch_script(values);
+        std::string bytes;
+        try {
+            bytes = system_.environment.utf8_to_oem(text);
+        } catch (const std::exception& e) {
+            throw velmora::Error(std::string("refused to write the batch script: it names a folder or program "
+                                             "that the command interpreter cannot read: ") +
+                                 e.what());
+        }
         // Written whole: an interrupted run never leaves half a script for the interpreter.
         velmora::write_file_whole(working_folder_ / script_file_name, bytes);
     }

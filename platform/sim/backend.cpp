@@ -18,6 +18,8 @@ namespace {
 class SimBackend final : public Backend {
 public:
     SimBackend() {
+        // A real program hands over to the build's other program, as the real interpreter would.
+        desktop_.set_starting_programs(true);
         const char* echo = std::getenv("VELMORA_SIM_ECHO");
         const bool echoing = echo != nullptr && *echo != '\0';
         // Events also go to a file, so that what happened just before the process ended is kept.

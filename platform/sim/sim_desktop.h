@@ -136,7 +136,7 @@ public:
     // Environment
     std::optional<std::string> get_variable(const std::string& name) override;
     std::string ansi_to_utf8(std::string_view text) override;
-    std::string utf8_to_ansi(std::string_view text) override;
+    std::string utf8_to_oem(std::string_view text) override;
     std::uint32_t process_id() override;
     std::filesystem::path temp_folder() override;
     // Clock
@@ -170,11 +170,16 @@ public:
     Rect primary_screen() override;
     Image capture(Rect area) override;
     // CommandInterpreter: records the command line ("command" event) and gives the scripted exit
-    // code (0 unless set). A "start" line whose program is one of this build's programs
-    // ("<folder>\ostrel.exe" is the build's ostrel) launches it for real, with the arguments split
-    // by the Windows rules, and records "process-start" with its id; other lines are only recorded.
+    // code (0 unless set). A "start" line of a batch file in the working folder records each of
+    // its lines as the interpreter reads them, in the OEM code page ("batch-line" events, as
+    // UTF-8); nothing of the batch file is run. Once set_starting_programs(true) was called, a
+    // "start" line whose program is one of this build's programs ("<folder>\ostrel.exe" is the
+    // build's ostrel) launches it for real, with the arguments split by the Windows rules, and
+    // records "process-start" with its id; otherwise the line is only recorded, so that a test
+    // never lets a real program loose on the machine's processes by accident.
     int run(const std::string& command_line) override;
     void set_command_exit_code(int code);
+    void set_starting_programs(bool starting);
 
     void record(std::string kind, std::string detail);
 
@@ -237,6 +242,7 @@ private:
     Image framebuffer_;
 
     int command_exit_code_ = 0;
+    bool starting_programs_ = false;
 };
 
 }  // namespace platform::sim

@@ -3,8 +3,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 #include <thread>
+
+#include "platform/sim/oem_code_page.h"
 
 namespace platform::sim {
 
@@ -37,23 +38,7 @@ std::string SimDesktop::ansi_to_utf8(std::string_view text) {
     return out;
 }
 
-std::string SimDesktop::utf8_to_ansi(std::string_view text) {
-    // ISO 8859-1 holds U+0000 to U+00FF; anything else, or malformed UTF-8, cannot be written.
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size() &&
-                   (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
-            out += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
-        } else {
-            throw std::runtime_error("the text holds a character that the system's ANSI code page lacks");
-        }
-    }
-    return out;
-}
+std::string SimDesktop::utf8_to_oem(std::string_view text) { return sim::utf8_to_oem(text); }
 
 void SimDesktop::set_process_id(std::uint32_t pid) {
     std::lock_guard lock(mutex_);

@@ -1,9 +1,12 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 
+#include "platform/sim/oem_code_page.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_processes.h"
 #include "platform/sim/windows_command_line.h"
@@ -46,17 +49,51 @@ void give_own_file(std::map<std::string, std::string>& environment, const std::s
     it->second = file.string();
 }
 
+bool is_batch_file(const std::string& program) {
+    if (program.size() < 4) return false;
+    std::string extension = program.substr(program.size() - 4);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return extension == ".bat" || extension == ".cmd";
+}
+
+// The lines of a batch file as the interpreter reads them: its bytes in the OEM code page, split
+// at line ends (CR LF or LF). A file that cannot be read gives none.
+std::vector<std::string> batch_lines(const std::string& program) {
+    std::ifstream in(std::filesystem::path(program), std::ios::binary);
+    if (!in) return {};
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < bytes.size()) {
+        std::size_t end = bytes.find('\n', begin);
+        if (end == std::string::npos) end = bytes.size();
+        std::size_t stop = end;
+        if (stop > begin && bytes[stop - 1] == '\r') --stop;
+        lines.push_back(oem_to_utf8(std::string_view(bytes).substr(begin, stop - begin)));
+        begin = end + 1;
+    }
+    return lines;
+}
+
 }  // namespace
 
 int SimDesktop::run(const std::string& command_line) {
     record("command", command_line);
     int code = 0;
+    bool starting = false;
     {
         std::lock_guard lock(mutex_);
         code = command_exit_code_;
+        starting = starting_programs_;
     }
     const auto start = parse_start_command(command_line);
     if (!start) return code;
+    if (is_batch_file(start->program)) {
+        for (const auto& line : batch_lines(start->program)) record("batch-line", line);
+        return code;
+    }
+    if (!starting) return code;
     const auto program = build_program(start->program);
     if (!program) return code;
 
@@ -95,6 +132,11 @@ int SimDesktop::run(const std::string& command_line) {
 void SimDesktop::set_command_exit_code(int code) {
     std::lock_guard lock(mutex_);
     command_exit_code_ = code;
+}
+
+void SimDesktop::set_starting_programs(bool starting) {
+    std::lock_guard lock(mutex_);
+    starting_programs_ = starting;
 }
 
 }  // namespace platform::sim

@@ -37,7 +37,7 @@ std::optional<std::string> Win32Environment::get_variable(const std::string& nam
 
 std::string Win32Environment::ansi_to_utf8(std::string_view text) { return wide_to_utf8(ansi_to_wide(text)); }
 
-std::string Win32Environment::utf8_to_ansi(std::string_view text) { return utf8_to_ansi_strict(text); }
+std::string Win32Environment::utf8_to_oem(std::string_view text) { return utf8_to_oem_strict(text); }
 
 std::uint32_t Win32Environment::process_id() { return ::GetCurrentProcessId(); }
 

@@ -40,22 +40,22 @@ std::string wide_to_utf8(std::wstring_view text) { return from_wide(CP_UTF8, tex
 std::string wide_to_ansi(std::wstring_view text) { return from_wide(CP_ACP, text); }
 std::wstring ansi_to_wide(std::string_view text) { return to_wide(CP_ACP, text); }
 
-std::string utf8_to_ansi_strict(std::string_view text) {
+std::string utf8_to_oem_strict(std::string_view text) {
     if (text.empty()) return {};
     const int length = checked_length(text.size());
     const int wide_length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
     if (wide_length <= 0) throw std::runtime_error("the text is not valid UTF-8");
-    // A system whose ANSI code page is UTF-8 takes the text as it is.
-    if (::GetACP() == CP_UTF8) return std::string(text);
+    // A system set to use UTF-8 worldwide has UTF-8 as its OEM code page too: the text goes as it is.
+    if (::GetOEMCP() == CP_UTF8) return std::string(text);
     std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
     ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), wide_length);
     BOOL lacking = FALSE;
-    const int needed = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length, nullptr, 0,
+    const int needed = ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length, nullptr, 0,
                                              nullptr, &lacking);
     if (needed <= 0 || lacking)
-        throw std::runtime_error("the text holds a character that the system's ANSI code page lacks");
+        throw std::runtime_error("the text holds a character that the system's OEM code page lacks");
     std::string narrow(static_cast<std::size_t>(needed), '\0');
-    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length, narrow.data(), needed, nullptr,
+    ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length, narrow.data(), needed, nullptr,
                           &lacking);
     return narrow;
 }

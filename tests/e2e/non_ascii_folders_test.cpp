@@ -46,7 +46,7 @@ TEST(NonAsciiFolders, OstrelAloneWritesItsLogInFoldersNamedCafeAndNihon) {
 
 // Installed in ".../café/install", the update folder under ".../日本": Velmora downloads the
 // archive and hands over; Ostrel ends it, extracts into "tmp", and writes its script with the
-// folder in the ANSI code page.
+// folder in the code page the interpreter reads.
 TEST(NonAsciiFolders, UpdateInstallsFromAFolderNamedCafeThroughAnUpdateFolderUnderNihon) {
     testing::HttpsServer server;
     Installation install(utf8_path(cafe) / "install");
@@ -77,7 +77,8 @@ TEST(NonAsciiFolders, UpdateInstallsFromAFolderNamedCafeThroughAnUpdateFolderUnd
 
     const auto ostrel_events = install / "ostrel.events";
     const auto until = std::chrono::steady_clock::now() + 30s;
-    while (read_file(ostrel_events).find("command: start /max _updater.bat\n") == std::string::npos &&
+    // The script's last line is read after the start line is recorded.
+    while (read_file(ostrel_events).find("batch-line: exit\n") == std::string::npos &&
            std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(10ms);
     EXPECT_NE(read_file(ostrel_events).find("command: start /max _updater.bat\n"), std::string::npos)
@@ -90,8 +91,14 @@ TEST(NonAsciiFolders, UpdateInstallsFromAFolderNamedCafeThroughAnUpdateFolderUnd
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
-    // The simulated ANSI code page is ISO 8859-1: "é" is the one byte E9 in the script.
-    EXPECT_NE(read_file(install / "_updater.bat").find("/caf\xE9/install\\tmp\""), std::string::npos);
+    // The script is in the OEM code page (437 here), where "é" is the byte 82, and the
+    // interpreter reads the folder that was named.
+    EXPECT_NE(read_file(install / "_updater.bat").find("/caf\x82/install\\tmp\""), std::string::npos);
+    const std::string tmp = install.path().string() + "\\tmp";
+    EXPECT_NE(read_file(ostrel_events)
+                  .find("batch-line: robocopy \"" + tmp + "\" \"" + install.path().string() + "\" /MOVE /E\n"),
+              std::string::npos)
+        << read_file(ostrel_events);
 }
 
 }  // namespace

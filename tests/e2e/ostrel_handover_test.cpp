@@ -37,6 +37,7 @@ TEST(OstrelHandOver, StartLineLaunchesOstrelWhichEndsVelmoraInstallsAndStartsThe
 
     // The line Velmora's hand-over gives its interpreter, with the environment Velmora has.
     platform::sim::SimDesktop interpreter;
+    interpreter.set_starting_programs(true);
     interpreter.set_variable("VELMORA_SIM_CONTROL", (install / "velmora.sock").string());
     interpreter.set_variable("VELMORA_SIM_EVENT_LOG", (install / "velmora.events").string());
     const std::string folder = install.path().string();
@@ -76,6 +77,7 @@ TEST(OstrelHandOver, StartLineLaunchesOstrelWhichEndsVelmoraInstallsAndStartsThe
 TEST(OstrelHandOver, DriveRootFolderWithItsBackslashDoubledReachesOstrelAsTheRoot) {
     TempDir work;
     platform::sim::SimDesktop interpreter;
+    interpreter.set_starting_programs(true);
     {
         InFolder in(work.path());
         // 4194305 is above every Linux process id: Ostrel logs its arguments and stops there.
@@ -130,6 +132,7 @@ TEST(OstrelHandOver, ArchiveThatFailsGivesTheBoxAndStartsTheInstalledVelmoraAgai
     const std::string ca = read_file(install / "ca.pem");
 
     platform::sim::SimDesktop interpreter;
+    interpreter.set_starting_programs(true);
     interpreter.set_variable("VELMORA_SIM_CONTROL", (install / "velmora.sock").string());
     interpreter.set_variable("VELMORA_SIM_EVENT_LOG", (install / "velmora.events").string());
     interpreter.set_variable("VELMORA_SIM_LOCK_DIR", (install / "locks").string());

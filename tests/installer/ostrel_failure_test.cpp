@@ -87,12 +87,12 @@ TEST_F(OstrelTest, FailureAfterVelmoraWasEndedIsToldAndTheUntouchedVelmoraIsStar
              list[3] = "C:\\Apps\" & del /q C:\\x & \"";
          },
          "refused to write the batch script"},
-        {"a name outside the ANSI code page",
+        {"a name the interpreter's code page lacks",
          [&](auto& list) {
              ZipWriter().file("new.txt", "new").write(archive);
-             list[3] = "C:\\Euro\xE2\x82\xAC";
+             list[3] = "C:\\\xE6\x97\xA5\xE6\x9C\xAC";  // "日本"
          },
-         "ANSI code page lacks"},
+         "OEM code page lacks"},
         {"a script that cannot be written",
          [&](auto&) {
              ZipWriter().file("new.txt", "new").write(archive);

@@ -15,6 +15,7 @@
 #include "installer/ostrel.h"
 #include "platform/sim/child_process.h"
 #include "platform/sim/sim_desktop.h"
+#include "tests/support/started_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_writer.h"
 
@@ -104,7 +105,9 @@ protected:
         sim.clear_events();
         clock.waits.clear();
     }
+    // In the working folder, as the real Ostrel runs: the interpreter reads the script there.
     int run(const std::vector<std::string>& argument_list) {
+        const velmora::testing::InFolder in(work);
         const Facilities system{sim, sim, clock, sim, sim.platform().processes};
         const int status = run_installer(system, argument_list, work);
         velmora::log::close();

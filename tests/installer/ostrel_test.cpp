@@ -286,25 +286,53 @@ TEST_F(OstrelTest, UnquotableInstallationFolderIsRefusedWithAnErrorRecordAndNoSc
     EXPECT_EQ(details("command"), std::vector<std::string>{start_again});
 }
 
-TEST_F(OstrelTest, ScriptIsWrittenInTheAnsiCodePageOrNotAtAll) {
-    auto list = arguments();
-    list[3] = "C:\\Caf\xC3\xA9";
-    run(list);
-    EXPECT_NE(read_file(work / "_updater.bat").find("\"C:\\Caf\xE9\" /MOVE /E"), std::string::npos);
-
-    fs::remove(work / "_updater.bat");
-    sim.clear_events();
-    StandIn other(root.path());
-    list[1] = std::to_string(other.pid());
-    list[3] = "C:\\Euro\xE2\x82\xAC";  // the simulated code page, ISO 8859-1, has no euro sign
-    run(list);
-    EXPECT_EQ(
-        log_lines_starting("ERROR: Error while running the program: the text holds a character that the "
-                           "system's ANSI code page lacks. ")
-            .size(),
-        1u)
-        << log();
-    EXPECT_FALSE(fs::exists(work / "_updater.bat"));
+// The interpreter reads a batch file in the OEM code page (here 437, while the ANSI one is ISO
+// 8859-1): the script is written in it, so that the folder it reads is the folder named. A name
+// it cannot hold, even one the ANSI code page holds, is refused: the update fails after Velmora
+// was ended, so the user is told and gets the untouched Velmora back.
+TEST_F(OstrelTest, ScriptIsWrittenInTheCodePageTheInterpreterReadsOrNotAtAll) {
+    struct Case {
+        std::string install_dir;
+        std::string bytes;  // the installation folder as the script holds it; empty: refused
+    };
+    const Case cases[] = {
+        {"C:\\Caf\xC3\xA9", "C:\\Caf\x82"},
+        {"C:\\\xC3\x9C" "bung \xC2\xBD", "C:\\\x9A" "bung \xAB"},  // "Übung ½"
+        {"C:\\\xC3\x98re", ""},  // "Øre": in ISO 8859-1, not in code page 437
+        {"C:\\Euro\xE2\x82\xAC", ""},
+        {"C:\\\xE6\x97\xA5\xE6\x9C\xAC", ""},  // "日本"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.install_dir);
+        start_afresh();
+        StandIn other(root.path());
+        ZipWriter().file("new.txt", "new").write(update / "velmora_app");
+        auto list = arguments(other);
+        list[3] = c.install_dir;
+        run(list);
+        EXPECT_TRUE(other.wait(std::chrono::seconds(20)).has_value());
+        if (!c.bytes.empty()) {
+            EXPECT_NE(read_file(work / "_updater.bat").find(" \"" + c.bytes + "\" /MOVE /E\r\n"), std::string::npos);
+            // As the interpreter reads it: the folder that was named.
+            const auto lines = details("batch-line");
+            EXPECT_NE(std::find(lines.begin(), lines.end(),
+                                "robocopy \"" + work.string() + "\\tmp\" \"" + c.install_dir + "\" /MOVE /E"),
+                      lines.end())
+                << ::testing::PrintToString(lines);
+            EXPECT_TRUE(log_lines_starting("ERROR").empty()) << log();
+            continue;
+        }
+        EXPECT_EQ(log_lines_starting("ERROR: Error while running the program: refused to write the batch script: "
+                                     "it names a folder or program that the command interpreter cannot read: "
+                                     "the text holds a character that the system's OEM code page lacks. ")
+                      .size(),
+                  1u)
+            << log();
+        EXPECT_FALSE(fs::exists(work / "_updater.bat"));
+        EXPECT_EQ(details("box"), std::vector<std::string>{failure_box()});
+        EXPECT_EQ(details("command"), std::vector<std::string>{start_again});
+        EXPECT_EQ(tree(tmp), std::set<std::string>{"new.txt"});
+    }
 }
 
 TEST(ProcessExists, FindsTheFirstProcessWhoseNameContainsTheTextIgnoringCase) {

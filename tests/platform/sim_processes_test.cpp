@@ -1,11 +1,14 @@
 // The simulated desktop's processes (real ones), its command interpreter's reading of "start"
-// lines, and its ANSI code page.
+// lines and batch files, and its two code pages.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "platform/sim/child_process.h"
+#include "platform/sim/oem_code_page.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/windows_command_line.h"
+#include "tests/support/started_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace platform::sim {
 namespace {
@@ -90,13 +93,51 @@ TEST(SimProcesses, RealProcessIsOpenedNamedEndedAndRecorded) {
     EXPECT_NE(own[0].find("velmora_tests"), std::string::npos);
 }
 
-TEST(SimEnvironment, AnsiCodePageIsLatin1AndRefusesWhatItLacks) {
+// The ANSI code page (ISO 8859-1) and the OEM one (437) disagree above 0x7F, as on a Western
+// Windows: "é" is E9 in the one and 82 in the other.
+TEST(SimEnvironment, AnsiAndOemCodePagesDisagreeAndTheOemOneRefusesWhatItLacks) {
     SimDesktop sim;
-    EXPECT_EQ(sim.utf8_to_ansi("caf\xC3\xA9 \xC3\xBF\r\n"), "caf\xE9 \xFF\r\n");
-    EXPECT_EQ(sim.ansi_to_utf8(sim.utf8_to_ansi("x\xC2\xA0y")), "x\xC2\xA0y");
-    EXPECT_THROW(sim.utf8_to_ansi("\xE2\x82\xAC"), std::runtime_error);  // euro sign
-    EXPECT_THROW(sim.utf8_to_ansi("\xEF\xBC\x85"), std::runtime_error);  // fullwidth percent: no look-alike
-    EXPECT_THROW(sim.utf8_to_ansi("\xC3"), std::runtime_error);          // cut off
+    EXPECT_EQ(sim.ansi_to_utf8("caf\xE9 \xFF"), "caf\xC3\xA9 \xC3\xBF");
+    EXPECT_EQ(sim.utf8_to_oem("caf\xC3\xA9 \xC3\xBF\r\n"), "caf\x82 \x98\r\n");
+    EXPECT_EQ(oem_to_utf8("caf\xE9"), "caf\xCE\x98");  // an ANSI "é" read as OEM: "cafΘ"
+    std::string every_byte;
+    for (int byte = 0; byte < 256; ++byte) every_byte += static_cast<char>(byte);
+    EXPECT_EQ(sim.utf8_to_oem(oem_to_utf8(every_byte)), every_byte);
+    for (const char* lacking : {"\xC3\x98",       // "Ø", which ISO 8859-1 holds
+                                "\xE2\x82\xAC",   // euro sign
+                                "\xEF\xBC\x85",   // fullwidth percent: no look-alike
+                                "\xE6\x97\xA5",   // "日"
+                                "\xC3"}) {        // cut off
+        SCOPED_TRACE(lacking);
+        EXPECT_THROW(sim.utf8_to_oem(std::string("x") + lacking), std::runtime_error);
+    }
+}
+
+// Unless asked, the simulated interpreter starts none of the build's programs: a test's hand-over
+// must not let a real Ostrel end whatever process holds the id it names.
+TEST(SimInterpreter, StartsTheBuildsProgramsOnlyWhenAsked) {
+    SimDesktop sim;
+    EXPECT_EQ(sim.run(R"(start "" "C:\Apps\ostrel.exe" 4242 "C:\Temp/temp-TW" "C:\Apps" y)"), 0);
+    EXPECT_EQ(sim.events_of("command").size(), 1u);
+    EXPECT_TRUE(sim.events_of("process-start").empty());
+}
+
+// A "start" of a batch file: its lines as the interpreter reads them, in the OEM code page; the
+// program it names is not run.
+TEST(SimInterpreter, ReadsABatchFileInTheOemCodePage) {
+    velmora::testing::TempDir folder;
+    velmora::testing::write_file(folder / "_updater.bat", "\r\n@echo off\r\nmkdir \"caf\x82\"\r\nmkdir \"caf\xE9\"\r\n\t");
+    SimDesktop sim;
+    sim.set_starting_programs(true);
+    {
+        velmora::testing::InFolder in(folder.path());
+        EXPECT_EQ(sim.run("start /max _updater.bat"), 0);
+    }
+    std::vector<std::string> lines;
+    for (const auto& e : sim.events_of("batch-line")) lines.push_back(e.detail);
+    EXPECT_EQ(lines, (std::vector<std::string>{"", "@echo off", "mkdir \"caf\xC3\xA9\"", "mkdir \"caf\xCE\x98\"",
+                                               "\t"}));
+    EXPECT_TRUE(sim.events_of("process-start").empty());
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ public:
     OwnTempFolder(platform::Environment& inner, std::filesystem::path temp) : inner_(inner), temp_(std::move(temp)) {}
     std::optional<std::string> get_variable(const std::string& name) override { return inner_.get_variable(name); }
     std::string ansi_to_utf8(std::string_view text) override { return inner_.ansi_to_utf8(text); }
-    std::string utf8_to_ansi(std::string_view text) override { return inner_.utf8_to_ansi(text); }
+    std::string utf8_to_oem(std::string_view text) override { return inner_.utf8_to_oem(text); }
     std::uint32_t process_id() override { return inner_.process_id(); }
     std::filesystem::path temp_folder() override { return temp_; }
 
