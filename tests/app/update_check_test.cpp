@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "common/exit_request.h"
 #include "common/log.h"
@@ -47,7 +48,17 @@ struct Components {
     std::unique_ptr<UpdateCheck> check;
 };
 std::vector<std::unique_ptr<Components>>& kept() {
-    static auto* list = new std::vector<std::unique_ptr<Components>>;
+    static auto* list = [] {
+        // The objects outlive the test program's end for those threads; their folders do not.
+        std::atexit([] {
+            std::error_code ignored;
+            for (const auto& c : kept()) {
+                std::filesystem::remove_all(c->dir.path(), ignored);
+                std::filesystem::remove_all(c->temp.path(), ignored);
+            }
+        });
+        return new std::vector<std::unique_ptr<Components>>;
+    }();
     return *list;
 }
 
