@@ -25,7 +25,8 @@ cmake --build "$build" --target velmora ostrel
 
 # --- The test helpers: stand-in screen-reader clients, system voice and UI Automation client, a
 # plug-in window and one of standard controls, an input tool, a reader of program files'
-# resources, a ZIP writer and a stand-in update installer that records how it was started.
+# resources, a ZIP writer, a stand-in update installer that records how it was started and a
+# stand-in robocopy that does the update script's move (Wine's own is a stub).
 helpers=$build/wine-tests
 standins=$build/speech-standins
 mkdir -p "$helpers" "$standins"
@@ -39,6 +40,7 @@ $cc "${cflags[@]}" -municode -o "$helpers/wininput.exe" tests/wine/wininput.c
 # The update archives of the installer's cases are made on the Linux side, through libzip.
 gcc -O2 -Wall -Wextra -Werror -o "$helpers/make_zip" tests/wine/make_zip.c $(pkg-config --cflags --libs libzip)
 $cc "${cflags[@]}" -municode -o "$helpers/ostrel_standin.exe" tests/wine/ostrel_standin.c
+$cc "${cflags[@]}" -municode -o "$helpers/robocopy_standin.exe" tests/wine/robocopy_standin.c
 $cc "${cflags[@]}" -municode -o "$helpers/fileinfo.exe" tests/wine/fileinfo.c -lversion
 $cc "${cflags[@]}" -shared -o "$helpers/sapi_standin.dll" tests/wine/sapi_standin.c -lole32 -luuid
 $cc "${cflags[@]}" -shared -o "$helpers/uia_standin.dll" tests/wine/uia_standin.c -lole32 -loleaut32 -luuid

@@ -38,11 +38,40 @@ EOF
 }
 
 # Installed in a folder named with "é": the whole road of an accepted update, as the update
-# cases run it (check, Yes, download, hand-over to the real Ostrel, its log, its script, and
-# Velmora started again by the script).
+# cases run it (check, Yes, download, hand-over to the real Ostrel, its log, its script, robocopy's
+# move into the installation folder and Velmora started again by the script). The interpreter
+# reads the script in the OEM code page; a script in another would name a folder such as "cafΘ",
+# so no folder of a misread name may appear anywhere.
 case_folders_update_installs() {
   move_case_to "$case_dir.d/café/install"
   case_update_installs
+  local misread
+  misread=$(find "$tmp/cases" -name 'caf*' ! -name 'café' 2>/dev/null)
+  [ -z "$misread" ] || fail "a folder of a misread name appeared: $misread"
+}
+
+# Installed in a folder named "日本", which the OEM code page (437) cannot hold: Ostrel refuses to
+# write a script the interpreter would misread, after it has ended Velmora; the user is told in a
+# box, and the untouched Velmora is started again.
+case_folders_update_outside_oem() {
+  move_case_to "$case_dir.d/日本/install"
+  update_setup "offer /files/velmora.zip" || { update_teardown; return; }
+  real_installer_setup
+  start_velmora
+  if wait_ready && answer_yes_and_wait_until_ended; then
+    local text
+    text=$(wininput closebox "Update failed") || fail "no \"Update failed\" box came"
+    [ "${text%$'\r'}" = "The update could not be installed. Read the 'Ostrel.log' file for more information" ] ||
+      fail "the box says \"$text\""
+    velmora_ready_again
+    grep -q "^ERROR: Error while running the program: refused to write the batch script: it names a folder or program that the command interpreter cannot read: " \
+      "$case_dir/Ostrel.log" 2>/dev/null || fail "Ostrel.log lacks the refusal"
+    [ ! -e "$case_dir/_updater.bat" ] || fail "a script was written"
+    [ ! -e "$robocopy_log" ] || fail "robocopy was run"
+    [ ! -e "$case_dir/readme.txt" ] && [ ! -e "$case_dir/sounds" ] || fail "the installation folder was changed"
+    cmp -s "$case_dir/velmora.exe" "$dist/velmora.exe" || fail "velmora.exe was changed"
+  fi
+  update_teardown
 }
 
 # The CA file named by its full path inside a folder named with "é": libcurl hands it to
@@ -66,4 +95,4 @@ EOF
   update_teardown
 }
 
-cases+=(folders_ostrel_alone folders_update_installs folders_ca_file)
+cases+=(folders_ostrel_alone folders_update_installs folders_update_outside_oem folders_ca_file)

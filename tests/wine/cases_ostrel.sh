@@ -1,7 +1,8 @@
 # Wine cases of Ostrel, the update installer (sourced by run.sh). Ostrel is started as Velmora's
 # hand-over starts it: through the interpreter's "start" with Velmora's process id, the update
-# folder, the installation folder and the answer. Wine's robocopy is a stub that moves nothing,
-# so the extracted files stay in "tmp": the move is the one step not shown here.
+# folder, the installation folder and the answer. These cases leave Wine's robocopy, a stub that
+# moves nothing, in place, so the extracted files stay in "tmp"; the update cases show the move
+# through a stand-in robocopy (cases_update.sh).
 
 # winpath PATH: the Windows form of a Unix path (Wine's drive Z: is the Unix root).
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }

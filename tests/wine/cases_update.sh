@@ -25,18 +25,21 @@ update_setup() {
     fail "the test HTTPS server did not start"
     return 1
   fi
-  python3 - "$update_server_dir" "$case_dir/velmora.config.json" "$service" "$reply" <<'EOF' ||
+  python3 - "$update_server_dir" "$case_dir/velmora.config.json" "$service" "$reply" "$case_dir" <<'EOF' ||
 import json, os, sys, zipfile
-server, config_file, service, reply = sys.argv[1:5]
+server, config_file, service, reply, installed = sys.argv[1:6]
 ports = json.load(open(os.path.join(server, "ports.json")))
 main = "https://127.0.0.1:%d" % ports["main"]
 config = json.load(open(config_file))
 config["service_url"] = "https://127.0.0.1:%d" % ports[service]
 json.dump(config, open(config_file, "w"), indent=2)
-# The archive: a real ZIP file, larger than one piece of the download.
+# The archive: a real ZIP file, larger than one piece of the download. It holds a program and
+# assets that run, since a case may install it and start it again, and two new files.
 with zipfile.ZipFile(os.path.join(server, "velmora.zip"), "w", zipfile.ZIP_DEFLATED) as archive:
-    archive.writestr("velmora.exe", os.urandom(100000))
-    archive.writestr("data.dat", b"assets" * 1000)
+    archive.write(os.path.join(installed, "velmora.exe"), "velmora.exe")
+    archive.write(os.path.join(installed, "data.dat"), "data.dat")
+    archive.writestr("readme.txt", "Velmora 1.0.4\r\n")
+    archive.writestr("sounds/new.wav", b"RIFF" + os.urandom(1000))
 kind, _, rest = reply.partition(" ")
 if kind == "offer":
     body = {"status": "OK", "info": {"main_app_last_version": "1.0.4", "main_app_url": main + rest}}
@@ -60,7 +63,35 @@ update_teardown() {
     wait "$update_server_pid" 2>/dev/null
   fi
   update_server_pid=
-  unset VELMORA_ARGV_LOG
+  unset VELMORA_ARGV_LOG VELMORA_ROBOCOPY_LOG
+}
+
+# real_installer_setup: the real ostrel.exe in place of the stand-in, and beside it the stand-in
+# robocopy (Wine's own is a stub; the interpreter looks in the working folder before PATH), which
+# records its arguments in $robocopy_log.
+robocopy_log=
+real_installer_setup() {
+  cp "$dist/ostrel.exe" "$case_dir/ostrel.exe"
+  cp "$helpers/robocopy_standin.exe" "$case_dir/robocopy.exe"
+  robocopy_log=$case_dir.robocopy
+  export VELMORA_ROBOCOPY_LOG="Z:$robocopy_log"
+}
+
+# The value of a line "KEY value" of the stand-in robocopy's record.
+robocopy_value() { sed -n "s/^$1 //p" "$robocopy_log" | tr -d '\r' | head -n1; }
+
+# answer_yes_and_wait_until_ended: Yes to the update question; Ostrel, started by the hand-over,
+# must end Velmora.
+answer_yes_and_wait_until_ended() {
+  wininput closebox "Update available" 6 >/dev/null || { fail "no \"Update available\" box was answered"; return 1; }
+  wait_exit "$velmora_pid" "$limit"
+  [ $? -ne 124 ] || { fail "Velmora was not ended by the installer"; return 1; }
+}
+
+# velmora_ready_again: the Velmora started again says it is ready.
+velmora_ready_again() {
+  wait_for "$limit" eval '[ "$(count_lines "$speech_log" "Velmora is ready!")" -ge 2 ]' ||
+    { fail "Velmora was not started again"; return 1; }
 }
 
 # The value of a line "KEY value" of the stand-in installer's record.
@@ -210,29 +241,41 @@ case_update_bad_reply() {
 }
 
 # The whole road with the real installer: Yes, the download, the hand-over; Ostrel ends Velmora,
-# extracts the archive into "tmp", deletes it, and its script starts Velmora again.
+# extracts the archive into "tmp" and deletes it, and its script moves the new files into the
+# installation folder through robocopy and starts Velmora again.
 case_update_installs() {
   update_setup "offer /files/velmora.zip" || { update_teardown; return; }
-  cp "$dist/ostrel.exe" "$case_dir/ostrel.exe"
+  real_installer_setup
   start_velmora
-  if wait_ready; then
-    wininput closebox "Update available" 6 >/dev/null || fail "no \"Update available\" box was answered"
-    wait_exit "$velmora_pid" "$limit"
-    [ $? -ne 124 ] || fail "Velmora was not ended by the installer"
-    wait_for "$limit" eval '[ "$(count_lines "$speech_log" "Velmora is ready!")" -ge 2 ]' ||
-      fail "Velmora was not started again by the script"
+  if wait_ready && answer_yes_and_wait_until_ended && velmora_ready_again; then
     local archive
     archive=$(sed -n 's/^INFO: Processing \(.*\)\. [0-9-]* [0-9:,]*\r\{0,1\}$/\1/p' "$case_dir/Ostrel.log" 2>/dev/null)
     [[ $archive == *"\\Temp/temp-TW\\velmora_app" ]] || fail "Ostrel.log names \"$archive\" as the archive"
     [ -n "$archive" ] && [ ! -e "$(wine winepath -u "$archive" 2>/dev/null | tr -d '\r')" ] ||
       fail "the archive was not deleted"
-    python3 - "$update_server_dir/velmora.zip" "$case_dir/tmp" <<'EOF' || fail "tmp does not hold the archive's files"
+    ! grep -q '^ERROR' "$case_dir/Ostrel.log" 2>/dev/null || fail "Ostrel.log has an error record"
+    # The script's move: robocopy was given both folders by their true names, and the archive's
+    # files, the new ones among them, lie in the installation folder.
+    local folder
+    folder=$(winpath "$case_dir")
+    if wait_for "$limit" grep -qs '^end ' "$robocopy_log"; then
+      [ "$(robocopy_value arg1)" = "$folder\\tmp" ] && [ "$(robocopy_value arg2)" = "$folder" ] &&
+        [ "$(robocopy_value arg3)" = /MOVE ] && [ "$(robocopy_value arg4)" = /E ] ||
+        fail "robocopy was given: $(grep '^arg' "$robocopy_log" | tr -d '\r' | tr '\n' ' ')"
+      [ "$(robocopy_value end)" = 1 ] || fail "robocopy ended with status $(robocopy_value end)"
+    else
+      fail "the script did not run robocopy"
+    fi
+    python3 - "$update_server_dir/velmora.zip" "$case_dir" <<'EOF' ||
 import os, sys, zipfile
 with zipfile.ZipFile(sys.argv[1]) as archive:
     for name in archive.namelist():
-        assert open(os.path.join(sys.argv[2], name), "rb").read() == archive.read(name), name
+        # The Velmora started again has already counted its start in data.dat.
+        if name != "data.dat":
+            assert open(os.path.join(sys.argv[2], name), "rb").read() == archive.read(name), name
 EOF
-    ! grep -q '^ERROR' "$case_dir/Ostrel.log" 2>/dev/null || fail "Ostrel.log has an error record"
+      fail "the installation folder does not hold the archive's files"
+    [ -z "$(ls -A "$case_dir/tmp" 2>/dev/null)" ] || fail "tmp still holds $(ls -A "$case_dir/tmp" | tr '\n' ' ')"
     # The script has run: the new start deletes it.
     [ ! -e "$case_dir/_updater.bat" ] || fail "the new start left _updater.bat"
   fi
