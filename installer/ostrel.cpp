@@ -191,9 +191,10 @@ private:
         try {
             bytes = system_.environment.utf8_to_oem(text);
         } catch (const std::exception& e) {
-            throw velmora::Error(std::string("refused to write the batch script: it names a folder or program "
-                                             "that the command interpreter cannot read: ") +
-                                 e.what());
+            throw velmora::Error(
+                std::string("refused to write the batch script: it names a folder or program "
+                            "that the command interpreter cannot read: ") +
+                e.what());
         }
         // Written whole: an interrupted run never leaves half a script for the interpreter.
         velmora::write_file_whole(working_folder_ / script_file_name, bytes);

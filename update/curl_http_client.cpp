@@ -367,8 +367,8 @@ private:
         }
         // The GET names the identity coding: without Accept-Encoding a server may pick any coding,
         // while with it an encoded body is the server's fault.
-        headers.reset(curl_slist_append(
-            nullptr, post_body ? "Content-Type: application/x-www-form-urlencoded" : "Accept-Encoding: identity"));
+        headers.reset(curl_slist_append(nullptr, post_body ? "Content-Type: application/x-www-form-urlencoded"
+                                                           : "Accept-Encoding: identity"));
         ok = ok && headers && curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK;
         if (post_body) {
             ok = ok &&

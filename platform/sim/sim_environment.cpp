@@ -1,11 +1,10 @@
-#include "platform/sim/sim_desktop.h"
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 #include "platform/sim/oem_code_page.h"
+#include "platform/sim/sim_desktop.h"
 
 namespace platform::sim {
 

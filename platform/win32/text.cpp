@@ -50,13 +50,13 @@ std::string utf8_to_oem_strict(std::string_view text) {
     std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
     ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), wide_length);
     BOOL lacking = FALSE;
-    const int needed = ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length, nullptr, 0,
-                                             nullptr, &lacking);
+    const int needed = ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length,
+                                             nullptr, 0, nullptr, &lacking);
     if (needed <= 0 || lacking)
         throw std::runtime_error("the text holds a character that the system's OEM code page lacks");
     std::string narrow(static_cast<std::size_t>(needed), '\0');
-    ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length, narrow.data(), needed, nullptr,
-                          &lacking);
+    ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length, narrow.data(), needed,
+                          nullptr, &lacking);
     return narrow;
 }
 

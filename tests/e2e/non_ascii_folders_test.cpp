@@ -95,9 +95,10 @@ TEST(NonAsciiFolders, UpdateInstallsFromAFolderNamedCafeThroughAnUpdateFolderUnd
     // interpreter reads the folder that was named.
     EXPECT_NE(read_file(install / "_updater.bat").find("/caf\x82/install\\tmp\""), std::string::npos);
     const std::string tmp = install.path().string() + "\\tmp";
-    EXPECT_NE(read_file(ostrel_events)
-                  .find("batch-line: robocopy \"" + tmp + "\" \"" + install.path().string() + "\" /MOVE /E\n"),
-              std::string::npos)
+    EXPECT_NE(
+        read_file(ostrel_events)
+            .find("batch-line: robocopy \"" + tmp + "\" \"" + install.path().string() + "\" /MOVE /E\n"),
+        std::string::npos)
         << read_file(ostrel_events);
 }
 

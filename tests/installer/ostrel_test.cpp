@@ -297,8 +297,8 @@ TEST_F(OstrelTest, ScriptIsWrittenInTheCodePageTheInterpreterReadsOrNotAtAll) {
     };
     const Case cases[] = {
         {"C:\\Caf\xC3\xA9", "C:\\Caf\x82"},
-        {"C:\\\xC3\x9C" "bung \xC2\xBD", "C:\\\x9A" "bung \xAB"},  // "Übung ½"
-        {"C:\\\xC3\x98re", ""},  // "Øre": in ISO 8859-1, not in code page 437
+        {"C:\\\xC3\x84rger \xC2\xBD", "C:\\\x8Erger \xAB"},  // "Ärger ½"
+        {"C:\\\xC3\x98re", ""},                              // "Øre": in ISO 8859-1, not in code page 437
         {"C:\\Euro\xE2\x82\xAC", ""},
         {"C:\\\xE6\x97\xA5\xE6\x9C\xAC", ""},  // "日本"
     };
@@ -312,7 +312,8 @@ TEST_F(OstrelTest, ScriptIsWrittenInTheCodePageTheInterpreterReadsOrNotAtAll) {
         run(list);
         EXPECT_TRUE(other.wait(std::chrono::seconds(20)).has_value());
         if (!c.bytes.empty()) {
-            EXPECT_NE(read_file(work / "_updater.bat").find(" \"" + c.bytes + "\" /MOVE /E\r\n"), std::string::npos);
+            EXPECT_NE(read_file(work / "_updater.bat").find(" \"" + c.bytes + "\" /MOVE /E\r\n"),
+                      std::string::npos);
             // As the interpreter reads it: the folder that was named.
             const auto lines = details("batch-line");
             EXPECT_NE(std::find(lines.begin(), lines.end(),
@@ -322,11 +323,12 @@ TEST_F(OstrelTest, ScriptIsWrittenInTheCodePageTheInterpreterReadsOrNotAtAll) {
             EXPECT_TRUE(log_lines_starting("ERROR").empty()) << log();
             continue;
         }
-        EXPECT_EQ(log_lines_starting("ERROR: Error while running the program: refused to write the batch script: "
-                                     "it names a folder or program that the command interpreter cannot read: "
-                                     "the text holds a character that the system's OEM code page lacks. ")
-                      .size(),
-                  1u)
+        EXPECT_EQ(
+            log_lines_starting("ERROR: Error while running the program: refused to write the batch script: "
+                               "it names a folder or program that the command interpreter cannot read: "
+                               "the text holds a character that the system's OEM code page lacks. ")
+                .size(),
+            1u)
             << log();
         EXPECT_FALSE(fs::exists(work / "_updater.bat"));
         EXPECT_EQ(details("box"), std::vector<std::string>{failure_box()});

@@ -103,11 +103,11 @@ TEST(SimEnvironment, AnsiAndOemCodePagesDisagreeAndTheOemOneRefusesWhatItLacks) 
     std::string every_byte;
     for (int byte = 0; byte < 256; ++byte) every_byte += static_cast<char>(byte);
     EXPECT_EQ(sim.utf8_to_oem(oem_to_utf8(every_byte)), every_byte);
-    for (const char* lacking : {"\xC3\x98",       // "Ø", which ISO 8859-1 holds
-                                "\xE2\x82\xAC",   // euro sign
-                                "\xEF\xBC\x85",   // fullwidth percent: no look-alike
-                                "\xE6\x97\xA5",   // "日"
-                                "\xC3"}) {        // cut off
+    for (const char* lacking : {"\xC3\x98",      // "Ø", which ISO 8859-1 holds
+                                "\xE2\x82\xAC",  // euro sign
+                                "\xEF\xBC\x85",  // fullwidth percent: no look-alike
+                                "\xE6\x97\xA5",  // "日"
+                                "\xC3"}) {       // cut off
         SCOPED_TRACE(lacking);
         EXPECT_THROW(sim.utf8_to_oem(std::string("x") + lacking), std::runtime_error);
     }
@@ -126,7 +126,8 @@ TEST(SimInterpreter, StartsTheBuildsProgramsOnlyWhenAsked) {
 // program it names is not run.
 TEST(SimInterpreter, ReadsABatchFileInTheOemCodePage) {
     velmora::testing::TempDir folder;
-    velmora::testing::write_file(folder / "_updater.bat", "\r\n@echo off\r\nmkdir \"caf\x82\"\r\nmkdir \"caf\xE9\"\r\n\t");
+    velmora::testing::write_file(folder / "_updater.bat",
+                                 "\r\n@echo off\r\nmkdir \"caf\x82\"\r\nmkdir \"caf\xE9\"\r\n\t");
     SimDesktop sim;
     sim.set_starting_programs(true);
     {
@@ -135,8 +136,8 @@ TEST(SimInterpreter, ReadsABatchFileInTheOemCodePage) {
     }
     std::vector<std::string> lines;
     for (const auto& e : sim.events_of("batch-line")) lines.push_back(e.detail);
-    EXPECT_EQ(lines, (std::vector<std::string>{"", "@echo off", "mkdir \"caf\xC3\xA9\"", "mkdir \"caf\xCE\x98\"",
-                                               "\t"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"", "@echo off", "mkdir \"caf\xC3\xA9\"",
+                                               "mkdir \"caf\xCE\x98\"", "\t"}));
     EXPECT_TRUE(sim.events_of("process-start").empty());
 }
 

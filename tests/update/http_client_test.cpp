@@ -134,13 +134,16 @@ TEST_F(HttpClientTest, GetAsksForTheIdentityCodingByNameWhilePostAcceptsCompress
     ASSERT_EQ(requests.size(), 4u);
     for (std::size_t i = 0; i < 3; ++i) {  // the address and those it redirects to
         std::map<std::string, std::string> headers;
-        for (const auto& h : requests[i]["headers"]) headers[h[0].get<std::string>()] = h[1].get<std::string>();
-        EXPECT_EQ(headers, (std::map<std::string, std::string>{
-                               {"Host", headers["Host"]}, {"Accept", "*/*"}, {"Accept-Encoding", "identity"}}))
+        for (const auto& h : requests[i]["headers"])
+            headers[h[0].get<std::string>()] = h[1].get<std::string>();
+        EXPECT_EQ(headers,
+                  (std::map<std::string, std::string>{
+                      {"Host", headers["Host"]}, {"Accept", "*/*"}, {"Accept-Encoding", "identity"}}))
             << requests[i]["path"];
     }
     std::map<std::string, std::string> post_headers;
-    for (const auto& h : requests[3]["headers"]) post_headers[h[0].get<std::string>()] = h[1].get<std::string>();
+    for (const auto& h : requests[3]["headers"])
+        post_headers[h[0].get<std::string>()] = h[1].get<std::string>();
     EXPECT_NE(post_headers["Accept-Encoding"].find("gzip"), std::string::npos);
 }
 
