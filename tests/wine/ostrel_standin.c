@@ -6,21 +6,10 @@
      exe <executable file name of the process whose id is argument 1, or "?">
      cwd <the working folder>
    and a last line "end". */
-#include <stdio.h>
 #include <stdlib.h>
 #include <windows.h>
 
-static HANDLE log_file = INVALID_HANDLE_VALUE;
-
-static void put(const char* key, const wchar_t* value) {
-    char buffer[4096];
-    int size = WideCharToMultiByte(CP_UTF8, 0, value, -1, buffer, sizeof buffer, NULL, NULL);
-    if (size <= 0) buffer[0] = '\0';
-    char line[4200];
-    int length = snprintf(line, sizeof line, "%s %s\n", key, buffer);
-    DWORD written;
-    WriteFile(log_file, line, (DWORD)length, &written, NULL);
-}
+#include "argument_record.h"
 
 static const wchar_t* file_name(const wchar_t* path) {
     const wchar_t* name = path;
@@ -30,22 +19,9 @@ static const wchar_t* file_name(const wchar_t* path) {
 }
 
 int wmain(int argc, wchar_t** argv) {
-    wchar_t path[MAX_PATH];
-    DWORD length = GetEnvironmentVariableW(L"VELMORA_ARGV_LOG", path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return 0;
-    log_file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, NULL);
-    if (log_file == INVALID_HANDLE_VALUE) return 0;
-
-    put("cmdline", GetCommandLineW());
-    wchar_t text[64];
-    swprintf(text, 64, L"%d", argc);
-    put("argc", text);
-    for (int i = 1; i < argc; ++i) {
-        char key[16];
-        snprintf(key, sizeof key, "arg%d", i);
-        put(key, argv[i]);
-    }
+    if (!record_open(L"VELMORA_ARGV_LOG")) return 0;
+    record_put("cmdline", GetCommandLineW());
+    record_arguments(argc, argv);
 
     wchar_t exe[MAX_PATH] = L"?";
     if (argc > 1) {
@@ -56,12 +32,12 @@ int wmain(int argc, wchar_t** argv) {
             CloseHandle(process);
         }
     }
-    put("exe", file_name(exe));
+    record_put("exe", file_name(exe));
 
     wchar_t cwd[MAX_PATH] = L"";
     GetCurrentDirectoryW(MAX_PATH, cwd);
-    put("cwd", cwd);
-    put("end", L"");
-    CloseHandle(log_file);
+    record_put("cwd", cwd);
+    record_put("end", L"");
+    record_close();
     return 0;
 }

@@ -13,22 +13,10 @@
      moved <path below SOURCE>    (one line for each file moved)
    and a last line "end <exit status>". Exit status as robocopy's: 0 nothing moved, 1 files
    moved, 8 a failure, 16 a usage error. */
-#include <stdio.h>
 #include <wchar.h>
 #include <windows.h>
 
-static HANDLE log_file = INVALID_HANDLE_VALUE;
-
-static void put(const char* key, const wchar_t* value) {
-    if (log_file == INVALID_HANDLE_VALUE) return;
-    char buffer[8192];
-    int size = WideCharToMultiByte(CP_UTF8, 0, value, -1, buffer, sizeof buffer, NULL, NULL);
-    if (size <= 0) buffer[0] = '\0';
-    char line[8300];
-    int length = snprintf(line, sizeof line, "%s %s\n", key, buffer);
-    DWORD written;
-    WriteFile(log_file, line, (DWORD)length, &written, NULL);
-}
+#include "argument_record.h"
 
 static int join(wchar_t* out, size_t size, const wchar_t* folder, const wchar_t* name) {
     int length = swprintf(out, size, L"%ls\\%ls", folder, name);
@@ -75,7 +63,7 @@ static int move_content(const wchar_t* from, const wchar_t* to, const wchar_t* r
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             ok = move_content(source, destination, name) && RemoveDirectoryW(source) && ok;
         } else if (MoveFileExW(source, destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
-            put("moved", name);
+            record_put("moved", name);
             ++moved;
         } else {
             ok = 0;
@@ -88,29 +76,17 @@ static int move_content(const wchar_t* from, const wchar_t* to, const wchar_t* r
 static int finish(int status) {
     wchar_t text[16];
     swprintf(text, 16, L"%d", status);
-    put("end", text);
-    if (log_file != INVALID_HANDLE_VALUE) CloseHandle(log_file);
+    record_put("end", text);
+    record_close();
     return status;
 }
 
 int wmain(int argc, wchar_t** argv) {
-    wchar_t path[MAX_PATH];
-    DWORD length = GetEnvironmentVariableW(L"VELMORA_ROBOCOPY_LOG", path, MAX_PATH);
-    if (length > 0 && length < MAX_PATH)
-        log_file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, NULL);
-
-    wchar_t text[64];
-    swprintf(text, 64, L"%d", argc);
-    put("argc", text);
-    for (int i = 1; i < argc; ++i) {
-        char key[16];
-        snprintf(key, sizeof key, "arg%d", i);
-        put(key, argv[i]);
-    }
+    record_open(L"VELMORA_ROBOCOPY_LOG");
+    record_arguments(argc, argv);
     wchar_t cwd[MAX_PATH] = L"";
     GetCurrentDirectoryW(MAX_PATH, cwd);
-    put("cwd", cwd);
+    record_put("cwd", cwd);
 
     if (argc != 5 || _wcsicmp(argv[3], L"/MOVE") != 0 || _wcsicmp(argv[4], L"/E") != 0) return finish(16);
     if (!move_content(argv[1], argv[2], L"")) return finish(8);
