@@ -7,6 +7,7 @@
 #include "common/error.h"
 #include "common/exit_request.h"
 #include "common/log.h"
+#include "common/utf8.h"
 #include "core/run_counter.h"
 #include "core/version.h"
 

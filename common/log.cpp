@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "common/error.h"
+#include "common/utf8.h"
 
 namespace velmora::log {
 namespace {
@@ -53,10 +54,7 @@ void open(const std::filesystem::path& file) {
     // Opened through the path itself: on Windows a narrow file name is read in the ANSI code page,
     // which cannot name a folder such as "日本". Text mode, so that the Windows build writes CR LF.
     auto opened = std::make_unique<std::ofstream>(file, std::ios::out | std::ios::app);
-    if (!*opened) {
-        const auto text = file.u8string();
-        throw Error("cannot open the log file " + std::string(text.begin(), text.end()));
-    }
+    if (!*opened) throw Error("cannot open the log file " + utf8_from_path(file));
     log_file = std::move(opened);
 }
 

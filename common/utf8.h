@@ -1,10 +1,15 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace velmora {
+
+// Path and UTF-8 text, the same on every system (a path holds its name in the system's own form).
+std::filesystem::path path_from_utf8(const std::string& text);
+std::string utf8_from_path(const std::filesystem::path& path);
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no cut-off sequences.
 bool is_valid_utf8(std::string_view text);

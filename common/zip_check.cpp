@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/utf8.h"
 
 namespace velmora {
 namespace {
@@ -251,10 +252,6 @@ void check_declared_size(const Entry& entry) {
 }  // namespace
 
 void check_zip_archive(const std::filesystem::path& file) {
-    const auto name_text = [&] {
-        const auto text = file.u8string();
-        return std::string(text.begin(), text.end());
-    };
     try {
         Reader reader(file);
         const Directory directory = read_directory(reader);
@@ -270,7 +267,7 @@ void check_zip_archive(const std::filesystem::path& file) {
                 throw Fault("the entries \"" + entries[i - 1].name + "\" and \"" + entries[i].name +
                             "\" overlap");
     } catch (const Fault& fault) {
-        throw Error(name_text() + " is not a consistent ZIP archive: " + fault.what());
+        throw Error(utf8_from_path(file) + " is not a consistent ZIP archive: " + fault.what());
     }
 }
 

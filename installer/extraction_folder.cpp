@@ -3,15 +3,11 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/utf8.h"
 #include "platform/file_links.h"
 
 namespace ostrel {
 namespace {
-
-std::string text_of(const std::filesystem::path& path) {
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 void remove_contents(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> entries;
@@ -32,16 +28,18 @@ void remove_contents(const std::filesystem::path& folder) {
 
 void empty_extraction_folder(const std::filesystem::path& folder) {
     if (platform::is_link(folder))
-        throw velmora::Error("the extraction folder " + text_of(folder) + " is a link; it is not used");
+        throw velmora::Error("the extraction folder " + velmora::utf8_from_path(folder) +
+                             " is a link; it is not used");
     std::error_code ec;
     const auto status = std::filesystem::status(folder, ec);
     if (status.type() == std::filesystem::file_type::not_found) return;
     if (status.type() != std::filesystem::file_type::directory)
-        throw velmora::Error("the extraction folder " + text_of(folder) + " is not a folder");
+        throw velmora::Error("the extraction folder " + velmora::utf8_from_path(folder) + " is not a folder");
     try {
         remove_contents(folder);
     } catch (const std::exception& e) {
-        throw velmora::Error("cannot empty the extraction folder " + text_of(folder) + ": " + e.what());
+        throw velmora::Error("cannot empty the extraction folder " + velmora::utf8_from_path(folder) + ": " +
+                             e.what());
     }
 }
 

@@ -22,13 +22,6 @@ constexpr int tries_per_member = 3;
 // A hostile archive can fail thousands of members; past this many boxes the log holds the rest.
 constexpr std::size_t error_boxes_shown = 10;
 
-std::string text_of(const fs::path& path) {
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-fs::path path_of(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
-
 class Installer {
 public:
     Installer(const Facilities& system, fs::path working_folder)
@@ -48,8 +41,8 @@ public:
             report_failure();
             return;
         }
-        write_script({system_.environment.process_id(), text_of(working_folder_), arguments_.install_dir,
-                      arguments_.should_auto_start, process_name_});
+        write_script({system_.environment.process_id(), velmora::utf8_from_path(working_folder_),
+                      arguments_.install_dir, arguments_.should_auto_start, process_name_});
         system_.shell.run(std::string("start /max ") + script_file_name);
     }
 
@@ -79,10 +72,10 @@ private:
     // names that begin with a full stop: each as its path and as the text the log shows.
     std::vector<std::pair<fs::path, std::string>> list_update_folder(const std::string& temp_path) {
         std::vector<std::pair<fs::path, std::string>> entries;
-        const fs::path folder = path_of(temp_path);
+        const fs::path folder = velmora::path_from_utf8(temp_path);
         if (!fs::exists(folder)) return entries;
         for (const auto& entry : fs::directory_iterator(folder)) {
-            const std::string name = text_of(entry.path().filename());
+            const std::string name = velmora::utf8_from_path(entry.path().filename());
             if (name.empty() || name.front() == '.') continue;
             entries.emplace_back(entry.path(),
                                  temp_path + static_cast<char>(fs::path::preferred_separator) + name);

@@ -9,21 +9,13 @@
 #include <system_error>
 
 #include "common/error.h"
+#include "common/utf8.h"
 #include "common/zip_check.h"
 #include "installer/arguments.h"
 #include "installer/member_path.h"
 
 namespace ostrel {
 namespace {
-
-std::string utf8_of(const std::filesystem::path& path) {
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-std::filesystem::path path_of(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 std::string libzip_error_text(int code) {
     zip_error_t error;
@@ -72,7 +64,7 @@ struct ZipArchive::Handle {
 };
 
 ZipArchive::ZipArchive(const std::filesystem::path& file)
-    : handle_(std::make_unique<Handle>()), name_(utf8_of(file)) {
+    : handle_(std::make_unique<Handle>()), name_(velmora::utf8_from_path(file)) {
     // libzip takes an empty file for an empty archive; it is a damaged download.
     std::error_code ec;
     if (std::filesystem::is_regular_file(file, ec) && std::filesystem::file_size(file, ec) == 0 && !ec)
@@ -114,14 +106,15 @@ void ZipArchive::extract(std::size_t index, const std::filesystem::path& folder)
 
     const MemberPath member = member_path(name);
     std::filesystem::path target = folder;
-    for (const auto& step : member.steps) target /= path_of(step);
+    for (const auto& step : member.steps) target /= velmora::path_from_utf8(step);
 
     const auto make_folder = [](const std::filesystem::path& made) {
         std::error_code ec;
         std::filesystem::create_directories(made, ec);
         if (ec)
-            throw_write_error("cannot create the folder " + in_quotes(utf8_of(made)) + ": " + ec.message(),
-                              ec);
+            throw_write_error(
+                "cannot create the folder " + in_quotes(velmora::utf8_from_path(made)) + ": " + ec.message(),
+                ec);
     };
     if (member.folder) {
         make_folder(target);
@@ -140,7 +133,7 @@ void ZipArchive::extract(std::size_t index, const std::filesystem::path& folder)
     std::ofstream output(target, std::ios::binary | std::ios::trunc);
     if (!output) {
         const int error_number = errno;
-        throw_write_error("cannot write " + in_quotes(utf8_of(target)) + ": " +
+        throw_write_error("cannot write " + in_quotes(velmora::utf8_from_path(target)) + ": " +
                               (error_number != 0 ? std::strerror(error_number) : "the file cannot be opened"),
                           errno_code(error_number));
     }
@@ -152,8 +145,9 @@ void ZipArchive::extract(std::size_t index, const std::filesystem::path& folder)
     };
     const auto write_failed = [&] {
         const int error_number = errno;
-        fail("cannot write " + in_quotes(utf8_of(target)) + ": " + std::strerror(error_number),
-             errno_code(error_number));
+        fail(
+            "cannot write " + in_quotes(velmora::utf8_from_path(target)) + ": " + std::strerror(error_number),
+            errno_code(error_number));
     };
     std::array<char, 65536> buffer;
     while (true) {

@@ -180,13 +180,13 @@ struct Transfer {
         const auto colon = line.find(':');
         if (colon == std::string_view::npos) return true;
         const auto name = trim(line.substr(0, colon));
-        if (name.size() == 14 && starts_with_nocase(name, "content-length"))
+        if (equal_nocase(name, "content-length"))
             content_length = std::string(trim(line.substr(colon + 1)));
-        else if (name.size() == 8 && starts_with_nocase(name, "location"))
+        else if (equal_nocase(name, "location"))
             has_location = true;
-        else if (name.size() == 17 && starts_with_nocase(name, "transfer-encoding"))
+        else if (equal_nocase(name, "transfer-encoding"))
             transfer_encoding = append_field(transfer_encoding, trim(line.substr(colon + 1)));
-        else if (name.size() == 16 && starts_with_nocase(name, "content-encoding"))
+        else if (equal_nocase(name, "content-encoding"))
             content_encoding = append_field(content_encoding, trim(line.substr(colon + 1)));
         return true;
     }

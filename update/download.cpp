@@ -8,6 +8,7 @@
 #include "common/error.h"
 #include "common/exit_request.h"
 #include "common/threads.h"
+#include "common/utf8.h"
 #include "common/zip_check.h"
 #include "core/run_counter.h"
 #include "update/updater.h"

@@ -1,4 +1,5 @@
 #include "common/exit_request.h"
+#include "common/utf8.h"
 #include "update/updater.h"
 
 namespace velmora {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "common/error.h"
+#include "common/utf8.h"
 
 namespace velmora {
 namespace {
@@ -39,15 +40,6 @@ std::string update_flag_name(int code) {
         case UpdateFlags::TRANSFER_SPEED_UPDATE: return "TRANSFER_SPEED_UPDATE";
         default: return std::to_string(code);
     }
-}
-
-std::filesystem::path path_from_utf8(const std::string& text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string utf8_from_path(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
 }
 
 std::string random_uuid4() {

@@ -167,8 +167,4 @@ std::string handover_command_line(const std::string& working_folder, const std::
 // "last_updated"; throws velmora::Error for anything else, a time of day included.
 std::chrono::year_month_day parse_iso_date(const std::string& text);
 
-// Path and UTF-8 text, the same on every system.
-std::filesystem::path path_from_utf8(const std::string& text);
-std::string utf8_from_path(const std::filesystem::path& path);
-
 }  // namespace velmora
